@@ -1,0 +1,318 @@
+// Late binding: every control publishes a table of members (DISPID, name, parameters with their
+// types, optional parameters with defaults) and events, and is called through invoke() by DISPID
+// or by name. Arguments travel in their natural order; by-reference arguments are written back
+// by the callee in their declared type. Failures of the call itself (unknown member, wrong
+// argument count or type, a refused property write) are automation errors; failures of the work
+// are the control's own result codes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "automation/variant.h"
+
+namespace automation {
+
+using DispId = int32_t;
+
+struct ParamInfo {
+  std::string name;
+  VarType type = VarType::Any;
+  bool byRef = false;
+  bool optional = false;
+  Variant defaultValue;
+};
+
+enum class MemberKind { Method, Property };
+enum class InvokeKind { Method, PropertyGet, PropertyPut };
+
+struct MemberInfo {
+  DispId id = 0;
+  std::string name;
+  MemberKind kind = MemberKind::Method;
+  VarType type = VarType::Empty;  // return type of a method, value type of a property
+  std::vector<ParamInfo> params;
+  bool canGet = false;
+  bool canPut = false;
+};
+
+struct EventInfo {
+  DispId id = 0;
+  std::string name;
+  std::vector<ParamInfo> params;
+};
+
+struct TypeInfo {
+  std::string className;
+  std::vector<MemberInfo> members;
+  std::vector<EventInfo> events;
+
+  const MemberInfo* member(DispId id) const;
+  // Names are matched without regard to case.
+  const MemberInfo* member(std::string_view name) const;
+  const EventInfo* event(DispId id) const;
+};
+
+using Args = std::vector<Variant>;
+using EventSink = std::function<void(const EventInfo& event, Args& args)>;
+
+class Dispatch {
+ public:
+  virtual ~Dispatch() = default;
+
+  virtual const TypeInfo& typeInfo() const = 0;
+  virtual Error invoke(DispId id, InvokeKind kind, Args& args, Variant* result) = 0;
+
+  Error invokeByName(std::string_view name, InvokeKind kind, Args& args, Variant* result);
+  // Shorthands for late-bound callers.
+  Error call(DispId id, Args& args, Variant* result = nullptr) {
+    return invoke(id, InvokeKind::Method, args, result);
+  }
+  Error get(DispId id, Variant* value);
+  Error put(DispId id, Variant value);
+
+  // Events reach every subscriber, in the order they subscribed.
+  uint64_t subscribe(EventSink sink);
+  void unsubscribe(uint64_t id);
+
+ protected:
+  void raiseEvent(DispId id, Args& args);
+
+ private:
+  uint64_t nextSink_ = 1;
+  std::vector<std::pair<uint64_t, std::shared_ptr<EventSink>>> sinks_;
+};
+
+// ---- Binding C++ members to a dispatch table ----------------------------------------------
+
+template <class T>
+struct ArgTraits;
+
+template <>
+struct ArgTraits<uint8_t> {
+  static constexpr VarType type = VarType::Byte;
+  static uint8_t get(const Variant& v) { return v.asByte(); }
+  static Variant put(uint8_t x) { return Variant(x); }
+};
+template <>
+struct ArgTraits<int16_t> {
+  static constexpr VarType type = VarType::I2;
+  static int16_t get(const Variant& v) { return v.asI2(); }
+  static Variant put(int16_t x) { return Variant(x); }
+};
+template <>
+struct ArgTraits<int32_t> {
+  static constexpr VarType type = VarType::I4;
+  static int32_t get(const Variant& v) { return v.asI4(); }
+  static Variant put(int32_t x) { return Variant(x); }
+};
+template <>
+struct ArgTraits<double> {
+  static constexpr VarType type = VarType::R8;
+  static double get(const Variant& v) { return v.asR8(); }
+  static Variant put(double x) { return Variant(x); }
+};
+template <>
+struct ArgTraits<bool> {
+  static constexpr VarType type = VarType::Bool;
+  static bool get(const Variant& v) { return v.asBool(); }
+  static Variant put(bool x) { return Variant::boolean(x); }
+};
+template <>
+struct ArgTraits<std::string> {
+  static constexpr VarType type = VarType::Str;
+  static std::string get(const Variant& v) { return v.asStr(); }
+  static Variant put(const std::string& x) { return Variant(x); }
+};
+template <>
+struct ArgTraits<Date> {
+  static constexpr VarType type = VarType::Date;
+  static Date get(const Variant& v) { return v.asDate(); }
+  static Variant put(Date x) { return Variant(x); }
+};
+template <>
+struct ArgTraits<Variant> {
+  static constexpr VarType type = VarType::Any;
+  static Variant get(const Variant& v) { return v; }
+  static Variant put(const Variant& x) { return x; }
+};
+
+namespace detail {
+
+template <class A>
+using Base = std::remove_cvref_t<A>;
+template <class A>
+constexpr bool kByRef =
+    std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
+
+// Converts args[i] to the declared type of parameter i; fills missing optional ones.
+Error prepareArgs(const MemberInfo& info, Args& args, Args& converted);
+
+}  // namespace detail
+
+// One table per control class, built once: rows in the order of the published interface.
+//   static const DispatchTable<BexaControl> table = DispatchTable<BexaControl>("BexaControl")
+//       .method(0x60030008, "BusWriteByte", &BexaControl::BusWriteByte, {"Addr", "Data"})
+//       ...;
+template <class C>
+class DispatchTable {
+ public:
+  using Thunk = std::function<Error(C&, InvokeKind, Args&, Variant*)>;
+
+  explicit DispatchTable(std::string className) { info_.className = std::move(className); }
+
+  template <class R, class... A>
+  DispatchTable& method(DispId id, std::string name, R (C::*fn)(A...),
+                        std::vector<std::string> paramNames = {}) {
+    MemberInfo m;
+    m.id = id;
+    m.name = std::move(name);
+    m.kind = MemberKind::Method;
+    m.type = returnType<R>();
+    addParams<A...>(m, paramNames);
+    add(std::move(m), [fn](C& obj, InvokeKind kind, Args& args, Variant* result) -> Error {
+      if (kind != InvokeKind::Method && kind != InvokeKind::PropertyGet)
+        return Error::of(kErrWrongArgumentCount);
+      return callMember<R, A...>(obj, fn, args, result, std::index_sequence_for<A...>{});
+    });
+    return *this;
+  }
+
+  // Makes the last `defaults.size()` parameters of the member added last optional.
+  DispatchTable& defaults(std::vector<Variant> defaults) {
+    auto& params = info_.members.back().params;
+    size_t first = params.size() - defaults.size();
+    for (size_t i = 0; i < defaults.size(); ++i) {
+      params[first + i].optional = true;
+      params[first + i].defaultValue = std::move(defaults[i]);
+    }
+    return *this;
+  }
+
+  // A property; `put` may return void or Error (a refused write), or be null for read-only.
+  template <class T, class P>
+  DispatchTable& property(DispId id, std::string name, T (C::*get)() const, P put) {
+    using V = detail::Base<T>;
+    MemberInfo m;
+    m.id = id;
+    m.name = std::move(name);
+    m.kind = MemberKind::Property;
+    m.type = ArgTraits<V>::type;
+    m.canGet = true;
+    m.canPut = !std::is_same_v<P, std::nullptr_t>;
+    add(std::move(m), [get, put](C& obj, InvokeKind kind, Args& args, Variant* result) -> Error {
+      if (kind == InvokeKind::PropertyPut) {
+        if constexpr (std::is_same_v<P, std::nullptr_t>) {
+          return obj.readOnlyPropertyError();
+        } else {
+          if (args.size() != 1) return Error::of(kErrWrongArgumentCount);
+          Error err;
+          auto v = args[0].to(ArgTraits<V>::type, &err);
+          if (!v) return err;
+          using PR = decltype((obj.*put)(ArgTraits<V>::get(*v)));
+          if constexpr (std::is_same_v<PR, Error>) {
+            return (obj.*put)(ArgTraits<V>::get(*v));
+          } else {
+            (obj.*put)(ArgTraits<V>::get(*v));
+            return {};
+          }
+        }
+      }
+      if (!args.empty()) return Error::of(kErrWrongArgumentCount);
+      if (result) *result = ArgTraits<V>::put((obj.*get)());
+      return {};
+    });
+    return *this;
+  }
+
+  DispatchTable& event(DispId id, std::string name, std::vector<ParamInfo> params = {}) {
+    info_.events.push_back({id, std::move(name), std::move(params)});
+    return *this;
+  }
+
+  const TypeInfo& typeInfo() const { return info_; }
+
+  Error invoke(C& obj, DispId id, InvokeKind kind, Args& args, Variant* result) const {
+    auto it = thunks_.find(id);
+    if (it == thunks_.end()) return Error::of(kErrMemberNotFound);
+    return it->second(obj, kind, args, result);
+  }
+
+ private:
+  template <class R>
+  static constexpr VarType returnType() {
+    if constexpr (std::is_void_v<R>)
+      return VarType::Empty;
+    else
+      return ArgTraits<detail::Base<R>>::type;
+  }
+
+  template <class... A>
+  static void addParams(MemberInfo& m, const std::vector<std::string>& names) {
+    size_t i = 0;
+    (
+        [&] {
+          ParamInfo p;
+          p.name = i < names.size() ? names[i] : "Param" + std::to_string(i + 1);
+          p.type = ArgTraits<detail::Base<A>>::type;
+          p.byRef = detail::kByRef<A>;
+          m.params.push_back(std::move(p));
+          ++i;
+        }(),
+        ...);
+  }
+
+  template <class R, class... A, size_t... I>
+  static Error callMember(C& obj, R (C::*fn)(A...), Args& args, Variant* result,
+                          std::index_sequence<I...>) {
+    std::tuple<detail::Base<A>...> values{ArgTraits<detail::Base<A>>::get(args[I])...};
+    if constexpr (std::is_void_v<R>) {
+      (obj.*fn)(std::get<I>(values)...);
+      if (result) *result = Variant();
+    } else {
+      auto r = (obj.*fn)(std::get<I>(values)...);
+      if (result) *result = ArgTraits<detail::Base<R>>::put(r);
+    }
+    (
+        [&] {
+          if constexpr (detail::kByRef<A>)
+            args[I] = ArgTraits<detail::Base<A>>::put(std::get<I>(values));
+        }(),
+        ...);
+    // A member may refuse the call itself (an automation error rather than a result code).
+    return obj.takeRaisedError();
+  }
+
+  // The member's info is needed to convert its arguments; thunks carry it by value.
+  void add(MemberInfo m, Thunk thunk) {
+    DispId id = m.id;
+    info_.members.push_back(std::move(m));
+    size_t index = info_.members.size() - 1;
+    const TypeInfo* ti = &info_;
+    thunks_[id] = [thunk = std::move(thunk), index, ti](C& obj, InvokeKind kind, Args& args,
+                                                        Variant* result) -> Error {
+      const MemberInfo& m = ti->members[index];
+      if (m.kind == MemberKind::Property) return thunk(obj, kind, args, result);
+      Args converted;
+      if (Error e = detail::prepareArgs(m, args, converted)) return e;
+      Error e = thunk(obj, kind, converted, result);
+      // Write by-reference arguments back to the caller's slots.
+      for (size_t i = 0; i < m.params.size() && i < args.size(); ++i)
+        if (m.params[i].byRef) args[i] = converted[i];
+      return e;
+    };
+  }
+
+  TypeInfo info_;
+  std::map<DispId, Thunk> thunks_;
+};
+
+}  // namespace automation

@@ -1,0 +1,89 @@
+// The host's message pump. Controls never spin: a wait asks the loop to deliver whatever is
+// ready and, when nothing is, to block until a descriptor becomes readable, a timer falls due
+// or the caller's deadline passes. Handlers may pump the loop again from inside (re-entry is how
+// a service request reaches the driver while a bus transaction waits).
+//
+// PollLoop is the headless implementation (poll() on descriptors, timers in a table). On a
+// virtual clock it never sleeps: when nothing is ready it moves the clock to the next due time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+class EventLoop {
+ public:
+  using Callback = std::function<void()>;
+  using FdCallback = std::function<void(short revents)>;
+  using Id = uint64_t;
+
+  virtual ~EventLoop();
+
+  virtual Clock& clock() = 0;
+
+  // Runs every handler that is ready. When none was, blocks until one is ready or the clock
+  // reaches deadlineUs, and runs what became ready. Returns true when a handler ran.
+  virtual bool pumpUntil(int64_t deadlineUs) = 0;
+  // Runs what is ready now, without blocking.
+  bool pumpOnce() { return pumpUntil(clock().nowUs()); }
+
+  // A one-shot call at a monotonic time (microseconds, the clock's nowUs scale).
+  virtual Id callAt(int64_t dueUs, Callback cb) = 0;
+  // A call every intervalMs, until cancelled.
+  virtual Id every(uint32_t intervalMs, Callback cb) = 0;
+  virtual Id watchReadable(int fd, FdCallback cb) = 0;
+  // Cancels a timer or a watch; unknown ids are ignored.
+  virtual void cancel(Id id) = 0;
+
+  // Pumps until quit() is called (hosts without a window system).
+  void run();
+  void quit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // A token that expires with the loop, for objects that may outlive it.
+  std::weak_ptr<void> lifetime() const { return alive_; }
+
+ private:
+  bool quit_ = false;
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+};
+
+class PollLoop final : public EventLoop {
+ public:
+  explicit PollLoop(Clock& clock) : clock_(clock) {}
+
+  Clock& clock() override { return clock_; }
+  bool pumpUntil(int64_t deadlineUs) override;
+  Id callAt(int64_t dueUs, Callback cb) override;
+  Id every(uint32_t intervalMs, Callback cb) override;
+  Id watchReadable(int fd, FdCallback cb) override;
+  void cancel(Id id) override;
+
+ private:
+  struct Timer {
+    int64_t dueUs;
+    int64_t intervalUs;  // 0 for one-shot
+    std::shared_ptr<Callback> cb;
+  };
+  struct Watch {
+    int fd;
+    std::shared_ptr<FdCallback> cb;
+  };
+
+  bool runDueTimers();
+  bool pollDescriptors(int64_t timeoutUs);
+  int64_t nextDueUs() const;
+
+  Clock& clock_;
+  Id nextId_ = 1;
+  std::map<Id, Timer> timers_;
+  std::map<Id, Watch> watches_;
+};
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// Settings files in the classic INI form: "[Section]" lines and "Key=Value" lines, names without
+// regard to case, comments (';') and foreign lines kept as they are. Reads follow the classic
+// private-profile rules: a missing file, section or key gives the default; a whole number is
+// read from its leading digits; texts are trimmed and a pair of enclosing quotes removed. A write
+// never leaves a half-written file: the new text goes to a temporary file that replaces the old.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace platform {
+
+// A file read once and answered from memory; save() writes it back whole.
+class Profile {
+ public:
+  Profile() = default;
+  // Reads `path`; a missing or unreadable file gives an empty profile.
+  static Profile load(const std::string& path);
+  static Profile parse(std::string_view text);
+
+  // Value text, at most maxLen characters; `def` when the section or key is missing.
+  std::string getString(std::string_view section, std::string_view key, std::string_view def,
+                        size_t maxLen = 4095) const;
+  // Leading digits (an optional sign first) of the value; `def` when the key is missing;
+  // 0 for a value that does not start with a number.
+  long getInt(std::string_view section, std::string_view key, long def) const;
+  bool hasSection(std::string_view section) const;
+  bool hasKey(std::string_view section, std::string_view key) const;
+  // Keys of a section in file order.
+  std::vector<std::pair<std::string, std::string>> section(std::string_view section) const;
+
+  // Sets a key, creating the section at the end when it is new.
+  void setString(std::string_view section, std::string_view key, std::string_view value);
+  void removeKey(std::string_view section, std::string_view key);
+  void removeSection(std::string_view section);
+  // Replaces the whole content of a section with "key=value" lines.
+  void setSection(std::string_view section,
+                  const std::vector<std::pair<std::string, std::string>>& entries);
+
+  std::string text() const;
+  Error save(const std::string& path) const;
+
+ private:
+  struct Line {
+    std::string raw;      // the line as read (kept for comments and foreign lines)
+    std::string section;  // set for a section header line
+    std::string key;      // set for a key line
+    std::string value;
+  };
+  long findSection(std::string_view section) const;  // index of the header line or -1
+  long findKey(std::string_view section, std::string_view key) const;
+  long sectionEnd(long header) const;  // index after the last line of the section
+
+  std::vector<Line> lines_;
+};
+
+// The classic calls, each reading (and writing) the file anew.
+std::string getProfileString(const std::string& path, std::string_view section,
+                             std::string_view key, std::string_view def, size_t maxLen = 4095);
+long getProfileInt(const std::string& path, std::string_view section, std::string_view key,
+                   long def);
+// Writes one key, creating file and section as needed.
+Error writeProfileString(const std::string& path, std::string_view section, std::string_view key,
+                         std::string_view value);
+Error writeProfileSection(const std::string& path, std::string_view section,
+                          const std::vector<std::pair<std::string, std::string>>& entries);
+
+}  // namespace platform
