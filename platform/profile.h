@@ -46,9 +46,11 @@ class Profile {
 
  private:
   struct Line {
-    std::string raw;      // the line as read (kept for comments and foreign lines)
-    std::string section;  // set for a section header line
-    std::string key;      // set for a key line
+    enum class Kind { Other, Section, Key };
+    Kind kind = Kind::Other;  // a header "[]" has an empty name, so the kind tells headers apart
+    std::string raw;          // the line as read (kept for comments and foreign lines)
+    std::string section;      // set for a section header line
+    std::string key;          // set for a key line
     std::string value;
   };
   long findSection(std::string_view section) const;  // index of the header line or -1
