@@ -1,0 +1,184 @@
+// Every bus, line and SPI command as it reaches the simulated bus controller, and what the
+// controller then holds.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "bexa_fixture.h"
+#include "buslink/frame.h"
+
+namespace bexa::test {
+namespace {
+
+class BusCommandTest : public BexaFixture {
+ protected:
+  void SetUp() override { open(1); }
+  std::string lastFrame() const { return controller.frames().back(); }
+};
+
+std::string frameOf(std::initializer_list<int> b) {
+  std::string f = bytes(b);
+  return f + static_cast<char>(computeFrameChecksum(f));
+}
+
+TEST_F(BusCommandTest, EveryCommandSendsItsFrame) {
+  uint8_t d = 0;
+  bool active = false;
+  struct Case {
+    const char* name;
+    std::function<uint8_t(BexaControl&)> call;
+    std::string frame;
+  } cases[] = {
+      {"CommsReset", [](BexaControl& b) { return b.CommsReset(); }, frameOf({0x21})},
+      {"CommsCheck", [&](BexaControl& b) { return b.CommsCheck(9, d); }, frameOf({0x22, 9})},
+      {"LLSetBusTimings", [](BexaControl& b) { return b.LLSetBusTimings(2); },
+       frameOf({0x23, 2})},
+      {"EnableLEDs on", [](BexaControl& b) { return b.EnableLEDs(true); }, frameOf({0x24})},
+      {"EnableLEDs off", [](BexaControl& b) { return b.EnableLEDs(false); }, frameOf({0x25})},
+      {"BusSet12VSwitchable", [](BexaControl& b) { return b.BusSet12VSwitchable(true); },
+       frameOf({0x26, 1})},
+      {"SPIConfigure", [](BexaControl& b) { return b.SPIConfigure(0x81); },
+       frameOf({0x27, 0x81})},
+      {"SPIReset", [](BexaControl& b) { return b.SPIReset(); }, frameOf({0x28})},
+      {"SPISend", [](BexaControl& b) { return b.SPISend(3, 8, 0xA5, true); },
+       bytes({0x29, 0x03, 0x08, 0xA5, 0x01, 0x19})},
+      {"SPIReceive", [&](BexaControl& b) { return b.SPIReceive(4, 12, false, d); },
+       frameOf({0x2A, 4, 12, 0})},
+      {"SPISetAddress", [](BexaControl& b) { return b.SPISetAddress(6); }, frameOf({0x2B, 6})},
+      {"SPISetDataOut", [](BexaControl& b) { return b.SPISetDataOut(0x5A); },
+       frameOf({0x2C, 0x5A})},
+      {"SPIGetDataIn", [&](BexaControl& b) { return b.SPIGetDataIn(d); }, frameOf({0x2D})},
+      {"SPISetClock", [](BexaControl& b) { return b.SPISetClock(true); }, frameOf({0x2E, 1})},
+      {"SPISetLatch", [](BexaControl& b) { return b.SPISetLatch(false); },
+       frameOf({0x2F, 0})},
+      {"BusWriteByte", [](BexaControl& b) { return b.BusWriteByte(16, 85); },
+       bytes({0x30, 0x10, 0x55, 0xC7})},
+      {"BusReadByte", [&](BexaControl& b) { return b.BusReadByte(5, d); }, frameOf({0x31, 5})},
+      {"BusReadModuleSRQ", [&](BexaControl& b) { return b.BusReadModuleSRQ(active); },
+       frameOf({0x32})},
+      {"BusResetModules", [](BexaControl& b) { return b.BusResetModules(); },
+       bytes({0x33, 0x86})},
+      {"LLStrobe", [](BexaControl& b) { return b.LLStrobe(); }, frameOf({0x34})},
+      {"LLSetControlLines", [](BexaControl& b) { return b.LLSetControlLines(3, 1); },
+       frameOf({0x35, 3, 1})},
+      {"LLSetDataLines", [](BexaControl& b) { return b.LLSetDataLines(0xF0); },
+       frameOf({0x36, 0xF0})},
+      {"LLSetAddressLines", [](BexaControl& b) { return b.LLSetAddressLines(0x0F); },
+       frameOf({0x37, 0x0F})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.call(bexa()), 0);
+    EXPECT_EQ(lastFrame(), c.frame);
+  }
+}
+
+TEST_F(BusCommandTest, WriteAndReadTraceTheirLines) {
+  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);
+  EXPECT_EQ(tracesAt(2), std::vector<std::string>{">BusWriteByte (Addr=16,Data=85)"});
+  EXPECT_EQ(tracesAt(4).front(), ">48,16,85,199");
+  EXPECT_EQ(tracesAt(4).back(), "<0,43");
+
+  traces.clear();
+  uint8_t data = 0;
+  EXPECT_EQ(bexa().BusReadByte(16, data), 0);
+  EXPECT_EQ(data, 85);
+  EXPECT_EQ(tracesAt(2),
+            (std::vector<std::string>{">BusReadByte (Addr=16)", "<BusReadByte: Data=85"}));
+}
+
+TEST_F(BusCommandTest, CommsCheckEchoesWithTheAddend) {
+  uint8_t in = 0;
+  EXPECT_EQ(bexa().CommsCheck(200, in), 0);
+  EXPECT_EQ(in, static_cast<uint8_t>(200 + platform::kBusControllerEchoAddend));
+  EXPECT_EQ(tracesAt(2).back(), "<CommsCheck: RetVal=" + std::to_string(in));
+}
+
+TEST_F(BusCommandTest, ControllerHoldsWhatWasSent) {
+  EXPECT_EQ(bexa().BusSet12VSwitchable(true), 0);
+  EXPECT_TRUE(controller.switchable12V());
+  EXPECT_EQ(tracesAt(2), std::vector<std::string>{">BusSet12VSwitchable (On12V=1)"});
+  EXPECT_EQ(bexa().EnableLEDs(false), 0);
+  EXPECT_FALSE(controller.ledsOn());
+  EXPECT_EQ(bexa().BusInitialise(), 0);
+  EXPECT_EQ(controller.controlLines() & 7, 6);
+  EXPECT_EQ(controller.dataLines(), 0);
+  EXPECT_EQ(controller.addressLines(), 0);
+  EXPECT_EQ(bexa().BusResetModules(), 0);
+  EXPECT_EQ(controller.moduleResets(), 1);
+}
+
+TEST_F(BusCommandTest, ServiceRequestLineIsActiveLow) {
+  struct Line : sim::BusDevice {
+    bool held = false;
+    uint8_t read(uint8_t) override { return 0; }
+    void write(uint8_t, uint8_t) override {}
+    bool serviceRequest() const override { return held; }
+  } device;
+  controller.bus().attach(0x80, &device);
+  bool active = true;
+  EXPECT_EQ(bexa().BusReadModuleSRQ(active), 0);
+  EXPECT_FALSE(active);
+  EXPECT_EQ(tracesAt(2).back(), "<BusReadModuleSRQ: M.SRQ=1");
+  device.held = true;
+  EXPECT_EQ(bexa().BusReadModuleSRQ(active), 0);
+  EXPECT_TRUE(active);
+  // A failed read leaves the flag as it was.
+  controller.cutLink(true);
+  active = false;
+  EXPECT_EQ(bexa().BusReadModuleSRQ(active), 21);
+  EXPECT_FALSE(active);
+  controller.bus().attach(0x80, nullptr);
+}
+
+TEST_F(BusCommandTest, BusInitialiseStopsAtTheFirstFailure) {
+  // From the second frame on nothing is answered.
+  int frames = 0;
+  controller.setFrameLog([&](const std::string&) {
+    if (++frames == 2) controller.dropReplies(5);
+  });
+  EXPECT_EQ(bexa().BusInitialise(), 21);
+  ASSERT_EQ(controller.frames().size(), 6u);  // one good frame, five attempts at the second
+  EXPECT_EQ(static_cast<uint8_t>(controller.frames().back()[0]), 0x36);
+  EXPECT_EQ(tracesAt(1).back(), "<BusInitialise - Error 21 (Comms Error: Timeout awaiting reply)");
+  EXPECT_EQ(tracesAt(2), std::vector<std::string>{">BusInitialise"});
+}
+
+TEST_F(BusCommandTest, GarbageAndNoiseAroundRepliesLeaveTheLinkWorking) {
+  struct Case {
+    const char* name;
+    std::function<void()> inject;
+    int result;
+  } cases[] = {
+      {"checksum wrong once", [&] { controller.corruptReplyChecksums(1); }, 0},
+      {"reply late once", [&] { controller.delayReplies(1, 150'000); }, 0},
+      {"noise before", [&] { controller.addNoise(1, bytes({0x99}), ""); }, 0},
+      {"noise after", [&] { controller.addNoise(1, "", bytes({0x77, 0x66})); }, 0},
+      {"stray service request", [&] { controller.sendServiceRequest(); }, 0},
+      {"every reply dropped", [&] { controller.dropReplies(5); }, 21},
+      {"checksum always wrong", [&] { controller.corruptReplyChecksums(5); }, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.inject();
+    EXPECT_EQ(bexa().BusWriteByte(40, 1), c.result);
+    clock.advanceUs(200'000);
+    // The next transaction always works.
+    uint8_t data = 0;
+    EXPECT_EQ(bexa().BusReadByte(40, data), 0);
+    EXPECT_EQ(data, 1);
+  }
+}
+
+TEST_F(BusCommandTest, DeviceVanishingMidTransaction) {
+  controller.vanish();
+  EXPECT_EQ(bexa().BusWriteByte(16, 85), 21);
+  EXPECT_EQ(tracesAt(3).front(), "//Retry due to Comms Error: Error retrieving DCB");
+  // Reopening finds the device again.
+  EXPECT_EQ(bexa().CommsClose(), 0);
+  EXPECT_EQ(bexa().CommsOpen(), 0);
+  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);
+}
+
+}  // namespace
+}  // namespace bexa::test
