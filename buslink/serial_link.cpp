@@ -53,15 +53,20 @@ void dropStaleInput(uint32_t now) {
   if (platform::tickElapsed(l.lastReceiveTime, now, kStaleInputMs)) l.receiveBuffer.clear();
 }
 
+// A change of state restarts the byte timer.
+void noteStateEntry(platform::Clock& clock) {
+  LinkState& l = link();
+  if (l.lastWaitState == l.waitState) return;
+  l.stateEntryTime = nowTick(clock);
+  l.stateEntryUs = clock.nowUs();
+  l.lastWaitState = l.waitState;
+}
+
 // Runs the handler of the current wait state once.
 void runStateHandler(platform::Clock& clock) {
   LinkState& l = link();
+  noteStateEntry(clock);
   uint32_t now = nowTick(clock);
-  if (l.lastWaitState != l.waitState) {
-    l.stateEntryTime = now;
-    l.stateEntryUs = clock.nowUs();
-    l.lastWaitState = l.waitState;
-  }
   if (l.commErrorPending) {
     l.commErrorPending = false;
     l.linkResult = l.commErrorCode;
@@ -113,12 +118,13 @@ void WaitForReply(automation::Site& site, WaitState start) {
   platform::Clock& clock = loop.clock();
   l.waitState = start;
   while (l.waitState != WaitState::Idle) {
-    if (!l.receiveBuffer.empty() || l.commErrorPending) {
+    // The state is entered before the pump blocks, so that the wait for a byte lasts its
+    // limit from the moment the byte became due.
+    noteStateEntry(clock);
+    if (!l.receiveBuffer.empty() || l.commErrorPending)
       loop.pumpOnce();
-    } else {
-      int64_t entryUs = l.lastWaitState == l.waitState ? l.stateEntryUs : clock.nowUs();
-      loop.pumpUntil(tickDeadlineUs(entryUs, kReplyByteLimitMs));
-    }
+    else
+      loop.pumpUntil(tickDeadlineUs(l.stateEntryUs, kReplyByteLimitMs));
     runStateHandler(clock);
   }
   l.lastWaitState = WaitState::Idle;

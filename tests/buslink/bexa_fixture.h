@@ -10,6 +10,8 @@
 
 #include "automation/site.h"
 #include "buslink/bexa_control.h"
+#include "buslink/serial_link.h"
+#include "platform/bus_controller.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/loopback_port.h"

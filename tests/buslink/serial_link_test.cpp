@@ -102,8 +102,10 @@ TEST_F(LinkTest, StaleBytesAreNotReadAsTheReply) {
 TEST_F(LinkTest, SerialErrorWhileIdleFailsOnlyTheFirstAttempt) {
   scripted.wire()->raiseEvent(platform::kEvFrame, 0);
   loop.pumpUntil(clock.nowUs() + 1'000);
-  scripted.replies.assign({bytes({0x00, 0x2B})});
+  // The first attempt ends before its reply arrives; that reply is stale by the second.
+  scripted.replies.assign({bytes({0x00, 0x2B}), bytes({0x00, 0x2B})});
   EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);
+  EXPECT_EQ(scripted.frames.size(), 2u);
   EXPECT_EQ(tracesAt(3), std::vector<std::string>{"//Retry due to Comms Error: Framing"});
 }
 
