@@ -1,0 +1,94 @@
+#include "tools/tavixctl/host.h"
+
+#include <cstdlib>
+
+#include "automation/factory.h"
+#include "tools/tavixctl/call_session.h"
+#include "tools/tavixctl/event_printer.h"
+#include "tools/tavixctl/script_reader.h"
+#include "tools/tavixctl/signal_watch.h"
+
+namespace tavixctl {
+namespace {
+
+int usageError(Console console, const std::string& problem) {
+  console.err << "tavixctl: " << problem << "\n\n" << usageText();
+  return kExitUsage;
+}
+
+int hostError(Console console, const std::string& problem) {
+  console.err << "tavixctl: " << problem << '\n';
+  return kExitUsage;
+}
+
+// The calls of the command line and the script, and the setup the options ask for.
+bool planSession(const Options& o, const ControlEntry& control, Console console,
+                 SessionPlan* plan) {
+  plan->list = o.list;
+  plan->calls = o.calls;
+  if (o.script) {
+    std::string why;
+    if (!readScript(*o.script, console.in, &plan->calls, &why)) {
+      usageError(console, why);
+      return false;
+    }
+  }
+  if (o.trace) {
+    if (control.traceMember.empty())
+      console.err << "tavixctl: warning: " << control.name
+                  << " has no trace level to set; --trace ignored\n";
+    else
+      plan->setup.emplace_back("--trace", std::string(control.traceMember) + " " + *o.trace);
+  }
+  if (o.port) plan->setup.emplace_back("--port", "CommPort=" + std::to_string(*o.port));
+  return true;
+}
+
+}  // namespace
+
+int runHost(const Options& o, Console console, std::unique_ptr<HostEnvironment>* keep) {
+  // First of all, so that every settings lookup from here on finds the file.
+  if (!o.settingsFile.empty()) setenv("TAVIX_SETTINGS_FILE", o.settingsFile.c_str(), 1);
+
+  ControlEntry entry;
+  if (!findControl(o.control, &entry))
+    return usageError(console, "unknown control " + o.control + " (bexa, driver or dmm)");
+  SessionPlan plan;
+  if (!planSession(o, entry, console, &plan)) return kExitUsage;
+
+  std::string why;
+  std::unique_ptr<HostEnvironment> env = makeEnvironment(o, entry, console.out, &why);
+  if (!env) return hostError(console, why);
+  SignalWatch signals(env->loop);
+
+  automation::Error err;
+  automation::ControlPtr control =
+      automation::Factory::create(entry.progId, env->site, nullptr, &err);
+  if (!control) {
+    console.err << "tavixctl: cannot create " << entry.progId << ": Error " << err.number << " ("
+                << err.description << ")\n";
+    if (keep) *keep = std::move(env);
+    return kExitCallFailed;
+  }
+  printEvents(*control, console.out);
+  int status = runSession(
+      *control, plan, env->loop, [&signals] { return signals.caught() != 0; }, console);
+  // Terminate runs here, before the site, the ports and the simulated unit go.
+  control.reset();
+  if (keep) *keep = std::move(env);
+  if (signals.caught()) return SignalWatch::exitStatus(signals.caught());
+  return status;
+}
+
+int runTavixctl(const std::vector<std::string>& args, Console console,
+                std::unique_ptr<HostEnvironment>* keep) {
+  ParsedOptions parsed = parseOptions(args);
+  if (!parsed.error.empty()) return usageError(console, parsed.error);
+  if (parsed.options.help) {
+    console.out << usageText();
+    return kExitOk;
+  }
+  return runHost(parsed.options, console, keep);
+}
+
+}  // namespace tavixctl

@@ -1,0 +1,24 @@
+#include "tools/tavixctl/simulated_devices.h"
+
+#include "sim/bus_controller.h"
+
+namespace tavixctl {
+namespace {
+
+std::unique_ptr<platform::LoopbackDevice> busController(platform::Clock& clock, FrameLog log) {
+  auto device = std::make_unique<sim::BusController>(clock);
+  if (log) device->setFrameLog(std::move(log));
+  return device;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::LoopbackDevice> makeSimulatedDevice(std::string_view control,
+                                                              platform::Clock& clock, FrameLog log,
+                                                              std::string* why) {
+  if (control == "bexa" || control == "driver") return busController(clock, std::move(log));
+  *why = "no simulated device for control " + std::string(control);
+  return nullptr;
+}
+
+}  // namespace tavixctl
