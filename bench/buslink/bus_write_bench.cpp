@@ -47,7 +47,7 @@ void BM_BusWriteByte_Loopback(benchmark::State& state) {
   bexa->CommsClose();
   bexa->terminate();
 }
-BENCHMARK(BM_BusWriteByte_Loopback)->Arg(0)->Arg(4)->ArgName("trace");
+BENCHMARK(BM_BusWriteByte_Loopback)->Arg(0)->Arg(4)->ArgName("trace")->UseRealTime();
 
 void BM_BusWriteByte_Pty(benchmark::State& state) {
   bench::Peer sim = bench::startSimulator(std::string(TAVIX_BIN_DIR) + "/tavix-sim");
