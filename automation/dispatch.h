@@ -89,6 +89,8 @@ class Dispatch {
  private:
   uint64_t nextSink_ = 1;
   std::vector<std::pair<uint64_t, std::shared_ptr<EventSink>>> sinks_;
+  // Expires with the object, so that delivery stops when a sink destroys the control.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // ---- Binding C++ members to a dispatch table ----------------------------------------------
@@ -243,7 +245,16 @@ class DispatchTable {
   Error invoke(C& obj, DispId id, InvokeKind kind, Args& args, Variant* result) const {
     auto it = thunks_.find(id);
     if (it == thunks_.end()) return Error::of(kErrMemberNotFound);
-    return it->second(obj, kind, args, result);
+    const MemberInfo& m = info_.members[it->second.index];
+    const Thunk& thunk = it->second.thunk;
+    if (m.kind == MemberKind::Property) return thunk(obj, kind, args, result);
+    Args converted;
+    if (Error e = detail::prepareArgs(m, args, converted)) return e;
+    Error e = thunk(obj, kind, converted, result);
+    // Write by-reference arguments back to the caller's slots.
+    for (size_t i = 0; i < m.params.size() && i < args.size(); ++i)
+      if (m.params[i].byRef) args[i] = converted[i];
+    return e;
   }
 
  private:
@@ -257,7 +268,7 @@ class DispatchTable {
 
   template <class... A>
   static void addParams(MemberInfo& m, const std::vector<std::string>& names) {
-    size_t i = 0;
+    [[maybe_unused]] size_t i = 0;
     (
         [&] {
           ParamInfo p;
@@ -291,28 +302,21 @@ class DispatchTable {
     return obj.takeRaisedError();
   }
 
-  // The member's info is needed to convert its arguments; thunks carry it by value.
+  // A table is built as a temporary and copied into its static home, so entries refer to their
+  // member by index (never by address); defaults() may still change the member after add().
   void add(MemberInfo m, Thunk thunk) {
     DispId id = m.id;
     info_.members.push_back(std::move(m));
-    size_t index = info_.members.size() - 1;
-    const TypeInfo* ti = &info_;
-    thunks_[id] = [thunk = std::move(thunk), index, ti](C& obj, InvokeKind kind, Args& args,
-                                                        Variant* result) -> Error {
-      const MemberInfo& m = ti->members[index];
-      if (m.kind == MemberKind::Property) return thunk(obj, kind, args, result);
-      Args converted;
-      if (Error e = detail::prepareArgs(m, args, converted)) return e;
-      Error e = thunk(obj, kind, converted, result);
-      // Write by-reference arguments back to the caller's slots.
-      for (size_t i = 0; i < m.params.size() && i < args.size(); ++i)
-        if (m.params[i].byRef) args[i] = converted[i];
-      return e;
-    };
+    thunks_[id] = Entry{info_.members.size() - 1, std::move(thunk)};
   }
 
+  struct Entry {
+    size_t index;
+    Thunk thunk;
+  };
+
   TypeInfo info_;
-  std::map<DispId, Thunk> thunks_;
+  std::map<DispId, Entry> thunks_;
 };
 
 }  // namespace automation
