@@ -57,6 +57,10 @@ class SerialPort {
   // The handler runs from the host's loop, never from inside write().
   virtual void setEventHandler(EventHandler handler) = 0;
   virtual const std::string& deviceName() const = 0;
+  // Blocks the calling thread without running the host's loop (for callers whose waits must not
+  // pump) until input is held or the clock passes deadlineUs; true when takeInput() has bytes.
+  // A port that cannot wait this way returns false at once.
+  virtual bool waitReadable(int64_t deadlineUs) { return false; }
 };
 
 }  // namespace platform
