@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "sim/bus_controller.h"
+#include "sim/hp34401a.h"
 
 namespace {
 
@@ -43,6 +44,9 @@ constexpr const char* kUsage =
     "  --log FILE       append every frame received, one line of decimal bytes per frame\n"
     "  --wire-timing    replies take the time their bytes need on the wire\n"
     "  --baud N         the baud rate for --wire-timing (default 115200)\n"
+    "  --meter          also serve the simulated HP34401A multimeter (9600,n,8,2) on a\n"
+    "                   pseudo-terminal of its own; its path is the next line of output\n"
+    "  --meter-log FILE append every SCPI line the multimeter receives, one per line\n"
     "  --help           show this text\n";
 
 // After the master reports a hang-up, it is watched again only after this pause, so that a
@@ -54,6 +58,8 @@ struct Options {
   bool wireTiming = false;
   int baud = 115200;
   bool help = false;
+  bool meter = false;
+  std::string meterLogPath;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* why) {
@@ -71,6 +77,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* why) {
       options.help = true;
     } else if (arg == "--wire-timing") {
       options.wireTiming = true;
+    } else if (arg == "--meter") {
+      options.meter = true;
+    } else if (arg == "--meter-log") {
+      const char* path = value();
+      if (!path) return std::nullopt;
+      options.meterLogPath = path;
     } else if (arg == "--log") {
       const char* path = value();
       if (!path) return std::nullopt;
@@ -341,6 +353,39 @@ std::optional<BusControllerService> serveBusController(platform::EventLoop& loop
   return service;
 }
 
+struct MeterService {
+  std::unique_ptr<sim::Hp34401a> meter;
+  std::unique_ptr<PtyEndpoint> endpoint;
+  std::unique_ptr<std::ofstream> log;
+};
+
+std::optional<MeterService> serveMeter(platform::EventLoop& loop, const Options& options,
+                                       std::string* why) {
+  MeterService service;
+  service.meter = std::make_unique<sim::Hp34401a>(loop.clock());
+  sim::Hp34401a& meter = *service.meter;
+  meter.setWireTiming(options.wireTiming);
+
+  if (!options.meterLogPath.empty()) {
+    service.log = std::make_unique<std::ofstream>(options.meterLogPath, std::ios::app);
+    if (!*service.log) {
+      *why = "cannot open log file " + options.meterLogPath + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    std::ofstream& log = *service.log;
+    meter.setLineLog([&log](const std::string& line) { log << line << '\n' << std::flush; });
+  }
+
+  service.endpoint = PtyEndpoint::open(
+      loop, [&meter](std::string_view bytes) { meter.receive(bytes); }, why);
+  if (!service.endpoint) return std::nullopt;
+  PtyEndpoint& endpoint = *service.endpoint;
+  meter.setOutput(
+      [&endpoint](std::string_view bytes, int64_t delayUs) { endpoint.send(bytes, delayUs); });
+  meter.setVanishHandler([&endpoint] { endpoint.close(); });
+  return service;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -368,6 +413,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << busController->endpoint->slavePath() << std::endl;
+  std::optional<MeterService> meter;
+  if (options->meter) {
+    meter = serveMeter(loop, *options, &why);
+    if (!meter) {
+      std::cerr << "tavix-sim: " << why << "\n";
+      return 1;
+    }
+    std::cout << meter->endpoint->slavePath() << std::endl;
+  }
 
   watchStandardInput(loop);
   loop.run();
