@@ -98,6 +98,8 @@ std::string dataDir() {
 }
 
 std::string settingsFilePath() {
+  std::string file = envValue("TAVIX_SETTINGS_FILE");
+  if (!file.empty()) return file;
   return joinPath(configDir(), "TavixPlus.ini");
 }
 

@@ -10,7 +10,8 @@ namespace platform {
 
 std::string configDir();
 std::string dataDir();
-// configDir() + "/TavixPlus.ini"
+// $TAVIX_SETTINGS_FILE when set and not empty (a host's --settings option), else
+// configDir() + "/TavixPlus.ini".
 std::string settingsFilePath();
 // Creates a folder and its parents; true when it exists afterwards.
 bool makeDirs(const std::string& path);

@@ -493,4 +493,16 @@ Error writeProfileSection(const std::string& path, std::string_view section,
   return profile.save(path);
 }
 
+Error writeProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries) {
+  for (const ProfileEntry& entry : entries) {
+    if (!storableSection(entry.section) || !storableKey(entry.key)) return invalidName();
+  }
+  Profile profile;
+  if (Error e = loadForWrite(path, profile)) return e;
+  for (const ProfileEntry& entry : entries) {
+    profile.setString(entry.section, entry.key, entry.value);
+  }
+  return profile.save(path);
+}
+
 }  // namespace platform

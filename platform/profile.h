@@ -71,4 +71,14 @@ Error writeProfileString(const std::string& path, std::string_view section, std:
 Error writeProfileSection(const std::string& path, std::string_view section,
                           const std::vector<std::pair<std::string, std::string>>& entries);
 
+// One key of a batch write.
+struct ProfileEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+// Writes several keys, in the given order, in one replacement of the file: a reader sees all of
+// them or none. Names that cannot be stored refuse the whole batch.
+Error writeProfileStrings(const std::string& path, const std::vector<ProfileEntry>& entries);
+
 }  // namespace platform

@@ -35,7 +35,7 @@ class LocationsTest : public ::testing::Test {
     }
   }
   static constexpr const char* kNames[] = {"TAVIX_CONFIG_DIR", "XDG_CONFIG_HOME", "HOME",
-                                           "TAVIX_DATA_DIR"};
+                                           "TAVIX_DATA_DIR", "TAVIX_SETTINGS_FILE"};
   std::vector<std::optional<std::string>> saved_;
 };
 
@@ -65,6 +65,15 @@ TEST_F(LocationsTest, ConfigFolderPrecedence) {
   const passwd* pw = ::getpwuid(::getuid());
   ASSERT_NE(pw, nullptr);
   EXPECT_EQ(configDir(), joinPath(pw->pw_dir, ".config/tavix"));
+}
+
+TEST_F(LocationsTest, SettingsFileOverride) {
+  ::setenv("TAVIX_CONFIG_DIR", "/etc/tavix", 1);
+  ::setenv("TAVIX_SETTINGS_FILE", "/tmp/other.ini", 1);
+  EXPECT_EQ(settingsFilePath(), "/tmp/other.ini");
+  EXPECT_EQ(configDir(), "/etc/tavix");    // the activity log stays in the configuration folder
+  ::setenv("TAVIX_SETTINGS_FILE", "", 1);  // empty counts as unset
+  EXPECT_EQ(settingsFilePath(), "/etc/tavix/TavixPlus.ini");
 }
 
 TEST_F(LocationsTest, DataFolder) {

@@ -270,6 +270,35 @@ TEST(ProfileWrite, SectionsAndKeysRemovedAndReplaced) {
   EXPECT_EQ(readText(ini), "[Unit]\nA=1\nB=2\n");
 }
 
+TEST(ProfileWrite, BatchWritesInOrderInOneReplacement) {
+  TempDir dir;
+  const std::string ini = dir.file("TavixPlus.ini");
+  writeText(ini, kSettings);
+  ASSERT_FALSE(writeProfileStrings(
+      ini, {{"Comms", "Port", "4"}, {"Unit", "Locale", "1"}, {"Calibration", "Password", "x"}}));
+  EXPECT_EQ(readText(ini),
+            "; Tavix settings\n"
+            "[Unit]\n"
+            "Locale=1\n"
+            "TEST=2\n"
+            "300V=1\n"
+            "\n"
+            "[Ports]\n"
+            "; the USB adapter\n"
+            "COM1=/dev/ttyUSB0\n"
+            "\n"
+            "[Comms]\n"
+            "port=4\n"
+            "Settings=115200,n,8,1\n"
+            "[Calibration]\n"
+            "Password=x\n");
+  // One bad name refuses the batch before anything is written.
+  EXPECT_EQ(writeProfileStrings(ini, {{"Unit", "Locale", "0"}, {"Unit", "a=b", "1"}}).number,
+            EINVAL);
+  EXPECT_EQ(getProfileInt(ini, "Unit", "Locale", -1), 1);
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"TavixPlus.ini"});
+}
+
 TEST(ProfileWrite, WrittenTextCannotForgeLines) {
   TempDir dir;
   const std::string ini = dir.file("s.ini");
