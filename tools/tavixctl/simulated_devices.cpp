@@ -1,6 +1,7 @@
 #include "tools/tavixctl/simulated_devices.h"
 
 #include "sim/bus_controller.h"
+#include "sim/hp34401a.h"
 
 namespace tavixctl {
 namespace {
@@ -11,12 +12,20 @@ std::unique_ptr<platform::LoopbackDevice> busController(platform::Clock& clock, 
   return device;
 }
 
+// The multimeter logs every SCPI line it receives.
+std::unique_ptr<platform::LoopbackDevice> meter(platform::Clock& clock, FrameLog log) {
+  auto device = std::make_unique<sim::Hp34401a>(clock);
+  if (log) device->setLineLog(std::move(log));
+  return device;
+}
+
 }  // namespace
 
 std::unique_ptr<platform::LoopbackDevice> makeSimulatedDevice(std::string_view control,
                                                               platform::Clock& clock, FrameLog log,
                                                               std::string* why) {
   if (control == "bexa" || control == "driver") return busController(clock, std::move(log));
+  if (control == "dmm") return meter(clock, std::move(log));
   *why = "no simulated device for control " + std::string(control);
   return nullptr;
 }

@@ -3,7 +3,7 @@
 //   control   simulated device
 //   bexa      sim::BusController (the bus controller with its module bus)
 //   driver    sim::BusController
-//   dmm       none yet
+//   dmm       sim::Hp34401a (the multimeter; the log gets every SCPI line it receives)
 #pragma once
 
 #include <functional>
