@@ -1,5 +1,6 @@
 #include "platform/loopback_port.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <utility>
@@ -62,6 +63,28 @@ class LoopbackPort final : public SerialPort, public LoopbackWire {
     return std::exchange(input_, {});
   }
 
+  // Waiting without the loop: on virtual time the clock moves to the next chunk (or the
+  // deadline); on real time this sleeps until then.
+  bool waitReadable(int64_t deadlineUs) override {
+    if (!input_.empty()) return true;
+    if (loopAlive_.expired()) return false;
+    Clock& clock = loop_.clock();
+    int64_t until = deadlineUs;
+    for (const auto& [seq, p] : pending_)
+      if (p.event == kEvReceive) {
+        until = std::min(until, p.dueUs);
+        break;
+      }
+    int64_t leftUs = until - clock.nowUs();
+    if (leftUs > 0) {
+      if (clock.isVirtual())
+        static_cast<VirtualClock&>(clock).advanceToUs(until);
+      else
+        clock.sleepMs(static_cast<uint32_t>(std::min<int64_t>((leftUs + 999) / 1000, 60'000)));
+    }
+    return bytesDue(clock.nowUs());
+  }
+
   void setEventHandler(EventHandler handler) override { handler_ = std::move(handler); }
   const std::string& deviceName() const override { return name_; }
 
@@ -88,6 +111,13 @@ class LoopbackPort final : public SerialPort, public LoopbackWire {
     std::string bytes;
     EventLoop::Id callId;
   };
+
+  bool bytesDue(int64_t now) const {
+    if (!input_.empty()) return true;
+    for (const auto& [seq, p] : pending_)
+      if (p.event == kEvReceive) return p.dueUs <= now;
+    return false;
+  }
 
   void schedule(int event, std::string bytes, int64_t delayUs) {
     if (gone_ || closing_ || loopAlive_.expired()) return;

@@ -11,6 +11,7 @@
 #include <linux/serial.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -164,7 +165,7 @@ class PosixSerialPort final : public SerialPort {
   ~PosixSerialPort() override {
     if (!loopAlive_.expired()) {
       loop_.cancel(watchId_);
-      if (txFullCall_) loop_.cancel(txFullCall_);
+      if (deliveryCall_) loop_.cancel(deliveryCall_);
     }
     ::close(fd_);  // also drops the exclusive lock
   }
@@ -186,7 +187,8 @@ class PosixSerialPort final : public SerialPort {
                           .count();
         pollfd p{fd_, POLLOUT, 0};
         if (waited >= kTransmitWaitMs || poll(&p, 1, kTransmitWaitMs - waited) == 0) {
-          reportTransmitFull();
+          queued_.push_back(kEvTxFull);
+          scheduleDelivery();
           return Error{EAGAIN, "Transmit buffer full"};
         }
         continue;  // room, an error to be read by the next write, or a signal
@@ -196,7 +198,40 @@ class PosixSerialPort final : public SerialPort {
     return Error::none();
   }
 
-  std::string takeInput() override { return std::exchange(input_, {}); }
+  // Also reads what the driver holds, for hosts that wait without pumping the loop.
+  std::string takeInput() override {
+    if (!gone_) {
+      collect(0);
+      scheduleDelivery();
+    }
+    return std::exchange(input_, {});
+  }
+
+  bool waitReadable(int64_t deadlineUs) override {
+    if (!input_.empty()) return true;
+    if (gone_ || loopAlive_.expired()) return false;
+    Clock& clock = loop_.clock();
+    while (input_.empty() && !gone_) {
+      collect(0);
+      if (!input_.empty()) break;
+      int64_t leftUs = deadlineUs - clock.nowUs();
+      if (leftUs <= 0) break;
+      pollfd p{fd_, POLLIN, 0};
+      if (clock.isVirtual()) {
+        // Virtual time cannot pass in poll(): look once, then let the time go by.
+        if (poll(&p, 1, 0) > 0) collect(p.revents);
+        if (input_.empty()) static_cast<VirtualClock&>(clock).advanceToUs(deadlineUs);
+        break;
+      }
+      int timeoutMs = static_cast<int>(std::min<int64_t>((leftUs + 999) / 1000, 60'000));
+      int n = poll(&p, 1, timeoutMs);
+      if (n < 0 && errno != EINTR) break;
+      if (n > 0) collect(p.revents);
+    }
+    scheduleDelivery();
+    return !input_.empty();
+  }
+
   void setEventHandler(EventHandler handler) override { handler_ = std::move(handler); }
   const std::string& deviceName() const override { return path_; }
 
@@ -217,12 +252,11 @@ class PosixSerialPort final : public SerialPort {
     return false;
   }
 
-  // Error conditions the driver counted since the last look, as events.
-  std::vector<int> newErrorEvents() {
-    std::vector<int> events;
+  // Error conditions the driver counted since the last look, queued as events.
+  void queueErrorEvents() {
 #ifdef __linux__
     Counters now{};
-    if (!readCounters(&now)) return events;
+    if (!readCounters(&now)) return;
     struct Row {
       int Counters::*field;
       int event;
@@ -233,13 +267,14 @@ class PosixSerialPort final : public SerialPort {
         {&Counters::parity, kEvRxParity},
     };
     for (const Row& r : kRows)
-      if (now.*r.field != counters_.*r.field) events.push_back(r.event);
+      if (now.*r.field != counters_.*r.field) queued_.push_back(r.event);
     counters_ = now;
 #endif
-    return events;
   }
 
-  void onReadable(short revents) {
+  // Reads everything the driver holds; notes error conditions and a hang-up for the handler.
+  // True when bytes arrived.
+  bool collect(short revents) {
     bool goneNow = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     bool arrived = false;
     char buf[4096];
@@ -256,28 +291,38 @@ class PosixSerialPort final : public SerialPort {
       goneNow = true;  // EIO: the other end of a pseudo-terminal closed, an adapter unplugged
       break;
     }
-
-    std::vector<int> events = newErrorEvents();
-    if (arrived) events.push_back(kEvReceive);
+    queueErrorEvents();
     if (goneNow && !gone_) {
-      // Stop watching before anyone runs: a hung-up descriptor stays readable forever, and a
-      // handler that pumps again must not see this arrival twice.
+      // Stop watching at once: a hung-up descriptor stays readable forever, and a handler that
+      // pumps again must not see this hang-up twice.
       gone_ = true;
-      loop_.cancel(watchId_);
-      events.push_back(kEvDcb);
+      goneReportDue_ = true;
+      if (!loopAlive_.expired()) loop_.cancel(watchId_);
     }
-    fire(events);
+    return arrived;
   }
 
-  void reportTransmitFull() {
-    if (txFullCall_) return;
-    txFullCall_ = loop_.callAt(loop_.clock().nowUs(), [this] {
-      txFullCall_ = 0;
-      fire({kEvTxFull});
+  void onReadable(short revents) {
+    deliver(collect(revents));
+  }
+
+  // Events noticed outside the loop's own call reach the handler through the loop.
+  void scheduleDelivery() {
+    if (deliveryCall_ || (queued_.empty() && !goneReportDue_) || loopAlive_.expired()) return;
+    deliveryCall_ = loop_.callAt(loop_.clock().nowUs(), [this] {
+      deliveryCall_ = 0;
+      deliver(false);
     });
   }
 
-  void fire(const std::vector<int>& events) {
+  // Error events first, then the arrival they belong to, then a hang-up.
+  void deliver(bool arrived) {
+    if (deliveryCall_ && !loopAlive_.expired()) loop_.cancel(deliveryCall_);
+    deliveryCall_ = 0;
+    std::vector<int> events = std::exchange(queued_, {});
+    if (arrived) events.push_back(kEvReceive);
+    if (std::exchange(goneReportDue_, false)) events.push_back(kEvDcb);
+
     std::weak_ptr<void> alive = alive_;
     for (int event : events) {
       if (EventHandler handler = handler_) handler(event);
@@ -290,10 +335,12 @@ class PosixSerialPort final : public SerialPort {
   int fd_;
   std::string path_;
   EventLoop::Id watchId_ = 0;
-  EventLoop::Id txFullCall_ = 0;
+  EventLoop::Id deliveryCall_ = 0;
   EventHandler handler_;
   std::string input_;
+  std::vector<int> queued_;
   bool gone_ = false;
+  bool goneReportDue_ = false;
   bool haveCounters_ = true;
   Counters counters_{};
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);

@@ -119,6 +119,22 @@ TEST_F(LoopbackTest, TakeInputLeavesChunksThatAreNotDueYet) {
   EXPECT_EQ(events, std::vector<std::string>{"2@500 later"});
 }
 
+TEST_F(LoopbackTest, WaitWithoutPumpingMovesVirtualTimeToTheNextChunk) {
+  device.wire->raiseEvent(kEvFrame, 100);  // events do not end the wait
+  device.wire->sendToHost("reply", 300);
+  EXPECT_TRUE(port->waitReadable(t0 + 1000));
+  EXPECT_EQ(clock.nowUs(), t0 + 300);
+  EXPECT_TRUE(port->waitReadable(t0 + 1000));  // held: no time passes
+  EXPECT_EQ(clock.nowUs(), t0 + 300);
+  EXPECT_EQ(port->takeInput(), "reply");
+
+  device.wire->sendToHost("too late", 5000);
+  EXPECT_FALSE(port->waitReadable(t0 + 1000));
+  EXPECT_EQ(clock.nowUs(), t0 + 1000);
+  EXPECT_EQ(port->takeInput(), "");
+  EXPECT_TRUE(events.empty());  // nothing ran the loop
+}
+
 TEST_F(LoopbackTest, VanishedDeviceIsReportedOnceAndWritesFail) {
   device.wire->sendToHost("bye", 100);
   device.wire->vanish();

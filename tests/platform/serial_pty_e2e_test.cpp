@@ -93,6 +93,33 @@ TEST_F(PtyTest, BytesTravelBothWaysUntouched) {
   for (int e : events) EXPECT_EQ(e, kEvReceive);
 }
 
+TEST_F(PtyTest, HostThatNeverPumpsCanWaitAndRead) {
+  open();
+  int64_t start = clock.nowUs();
+  EXPECT_FALSE(port->waitReadable(start + 20'000));
+  EXPECT_GE(clock.nowUs(), start + 20'000);
+
+  ASSERT_EQ(write(master, "*IDN?", 5), 5);
+  EXPECT_TRUE(port->waitReadable(clock.nowUs() + kPatienceUs));
+  std::string got = port->takeInput();
+  while (got.size() < 5 && port->waitReadable(clock.nowUs() + kPatienceUs))
+    got += port->takeInput();
+  EXPECT_EQ(got, "*IDN?");
+  // Taken already: the loop has nothing left to report.
+  EXPECT_FALSE(loop.pumpOnce());
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(PtyTest, HangUpDuringAWaitEndsItAndIsReportedOnce) {
+  open();
+  closeMaster();
+  EXPECT_FALSE(port->waitReadable(clock.nowUs() + kPatienceUs));
+  EXPECT_FALSE(port->waitReadable(clock.nowUs() + kPatienceUs));
+  EXPECT_TRUE(loop.pumpOnce());
+  EXPECT_FALSE(loop.pumpOnce());
+  EXPECT_EQ(events, std::vector<int>{kEvDcb});
+}
+
 TEST_F(PtyTest, IdlePortLetsThePumpSleepToItsDeadline) {
   open();
   int64_t start = clock.nowUs();
