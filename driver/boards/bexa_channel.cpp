@@ -1,0 +1,225 @@
+#include "driver/boards/bexa_channel.h"
+
+#include <cmath>
+#include <random>
+
+#include "automation/variant.h"
+#include "driver/boards/bexa_dispids.h"
+#include "driver/boards/retry_window.h"
+#include "driver/debug_trace.h"
+#include "driver/driver_state.h"
+#include "driver/error_codes.h"
+#include "driver/host_form.h"
+#include "driver/notifier.h"
+#include "driver/pauses.h"
+#include "platform/bus_controller.h"
+
+namespace driver {
+namespace {
+
+using automation::Args;
+using automation::Variant;
+using automation::VarType;
+
+// What a call that never reached the bus control counts as: the bus control's own "Internal
+// System Error". Only zero and non-zero matter here.
+constexpr uint8_t kBusUnreachable = 23;
+
+// Consecutive counted failures that close the link.
+constexpr int16_t kFailuresTolerated = 2;
+
+constexpr uint8_t kBusTimingCode = 2;
+constexpr uint32_t kRetryPauseMs = 200;
+constexpr uint32_t kAfterBusInitialiseMs = 1500;
+constexpr double kSupplyWindowSeconds = 3;
+constexpr double kBusInitialiseWindowSeconds = 3;
+
+automation::Dispatch* busControl() {
+  HostForm* form = hostForm();
+  return form ? form->busControl() : nullptr;
+}
+
+// Calls a bus-control method; its result byte.
+uint8_t callBus(automation::DispId id, Args& args) {
+  automation::Dispatch* bus = busControl();
+  if (!bus) return kBusUnreachable;
+  Variant result;
+  if (bus->call(id, args, &result)) return kBusUnreachable;
+  auto code = result.to(VarType::Byte);
+  return code ? code->asByte() : kBusUnreachable;
+}
+
+uint8_t callBus(automation::DispId id) {
+  Args none;
+  return callBus(id, none);
+}
+
+uint8_t byteArg(const Variant& v) {
+  auto b = v.to(VarType::Byte);
+  return b ? b->asByte() : 0;
+}
+
+// One bus access under the failure-counting rule.
+uint8_t countedCall(automation::DispId id, Args& args) {
+  DriverState& st = driverState();
+  if (!st.linkOpen) return kErrNone;
+  if (callBus(id, args) == 0) {
+    st.consecutiveErrors = 0;
+    return kErrNone;
+  }
+  if (++st.consecutiveErrors > kFailuresTolerated) {
+    BexaCommsClose();
+    RaiseErrorEvent(kErrCommsLost);
+  }
+  return kErrBexaComms;
+}
+
+void pauseBetweenRetries() {
+  YieldToHost();
+  SleepMs(kRetryPauseMs);
+  YieldToHost();
+}
+
+RandomFraction& randomSource() {
+  static RandomFraction source;
+  return source;
+}
+
+double drawFraction() {
+  if (randomSource()) return randomSource()();
+  static std::mt19937 engine{std::random_device{}()};
+  return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
+}
+
+}  // namespace
+
+void setEchoRandomSource(RandomFraction source) {
+  randomSource() = std::move(source);
+}
+
+uint8_t BexaCommsOpen() {
+  DriverState& st = driverState();
+  st.consecutiveErrors = 0;
+  double fraction = drawFraction();
+  if (!(fraction >= 0.0 && fraction < 1.0)) fraction = 0.0;
+  const auto x = static_cast<uint8_t>(std::lround(fraction * 250.0));
+  const auto expected = static_cast<uint8_t>(x + platform::kBusControllerEchoAddend);
+
+  callBus(kBexaCommsClose);
+  st.linkOpen = false;
+  if (callBus(kBexaCommsOpen) != 0) return kErrBexaComms;
+  uint8_t echo = 0;
+  for (int check = 0; check < 2; ++check) {
+    Args args{Variant(x), Variant(uint8_t{0})};
+    if (callBus(kBexaCommsCheck, args) != 0) {
+      // A port that opened but cannot be proven is not left open behind the driver's back.
+      callBus(kBexaCommsClose);
+      return kErrBexaComms;
+    }
+    echo = byteArg(args[1]);
+  }
+  if (echo != expected) {
+    callBus(kBexaCommsClose);
+    return kErrBexaComms;
+  }
+  st.linkOpen = true;
+  return kErrNone;
+}
+
+void BexaCommsClose() {
+  callBus(kBexaCommsClose);
+  DriverState& st = driverState();
+  st.linkOpen = false;
+  st.consecutiveErrors = 0;
+}
+
+bool BexaIsCommsOpen() {
+  return driverState().linkOpen;
+}
+
+void BexaSetCommPort(int16_t port) {
+  if (automation::Dispatch* bus = busControl()) bus->put(kBexaCommPort, Variant(port));
+}
+
+int16_t BexaGetCommPort() {
+  Variant v;
+  if (automation::Dispatch* bus = busControl(); bus && !bus->get(kBexaCommPort, &v)) {
+    if (auto port = v.to(VarType::I2)) return port->asI2();
+  }
+  return driverState().settings.commPort;
+}
+
+void BexaSetCommPortSettings(const std::string& settings) {
+  if (automation::Dispatch* bus = busControl()) bus->put(kBexaCommPortSettings, Variant(settings));
+}
+
+std::string BexaGetCommPortSettings() {
+  Variant v;
+  if (automation::Dispatch* bus = busControl(); bus && !bus->get(kBexaCommPortSettings, &v)) {
+    if (auto text = v.to(VarType::Str)) return text->asStr();
+  }
+  return driverState().settings.commSettings;
+}
+
+uint8_t BexaBusInitialise() {
+  RetryWindow window(DriverClock(), kBusInitialiseWindowSeconds);
+  do {
+    Args timing{Variant(kBusTimingCode)};
+    if (callBus(kBexaBusInitialise) == 0 && callBus(kBexaLLSetBusTimings, timing) == 0 &&
+        BexaSet12VSwitchable(true) == 0 && BexaResetModules() == 0) {
+      SleepMs(kAfterBusInitialiseMs);
+      return kErrNone;
+    }
+    pauseBetweenRetries();
+  } while (window.open());
+  return kErrBexaComms;
+}
+
+uint8_t BexaSet12VSwitchable(bool on12V) {
+  // Without 12 V switching the relay supply stays up at all times.
+  if (!driverState().settings.switch12V5V) on12V = true;
+  RetryWindow window(DriverClock(), kSupplyWindowSeconds);
+  do {
+    TraceDebug(kTraceBusControl, "Bexa-BusSet12VSwitchable", on12V ? "True" : "False", "");
+    Args args{Variant::boolean(on12V)};
+    if (countedCall(kBexaBusSet12VSwitchable, args) == 0) return kErrNone;
+    pauseBetweenRetries();
+  } while (window.open());
+  return kErrBexaComms;
+}
+
+uint8_t BexaResetModules() {
+  TraceDebug(kTraceBusControl, "Bexa-BusResetModules", "", "");
+  Args none;
+  return countedCall(kBexaBusResetModules, none);
+}
+
+uint8_t BexaReadModuleSRQ(bool& active) {
+  active = false;
+  if (!driverState().linkOpen) return kErrNone;
+  Args args{Variant::boolean(false)};
+  if (callBus(kBexaBusReadModuleSRQ, args) != 0) return kErrBexaComms;
+  auto line = args[0].to(VarType::Bool);
+  active = line && line->asBool();
+  return kErrNone;
+}
+
+uint8_t BexaWriteByte(uint8_t addr, uint8_t data) {
+  Args args{Variant(addr), Variant(data)};
+  return countedCall(kBexaBusWriteByte, args);
+}
+
+uint8_t BexaReadByte(uint8_t addr, uint8_t& data) {
+  Args args{Variant(addr), Variant(data)};
+  uint8_t r = countedCall(kBexaBusReadByte, args);
+  if (r == 0 && driverState().linkOpen) data = byteArg(args[1]);
+  return r;
+}
+
+uint8_t BexaSPISetDataOut(uint8_t data) {
+  if (!driverState().linkOpen) return kErrNone;
+  Args args{Variant(data)};
+  return callBus(kBexaSPISetDataOut, args);
+}
+
+}  // namespace driver

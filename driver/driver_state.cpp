@@ -1,0 +1,10 @@
+#include "driver/driver_state.h"
+
+namespace driver {
+
+DriverState& driverState() {
+  static DriverState state;
+  return state;
+}
+
+}  // namespace driver

@@ -1,0 +1,46 @@
+// How driver code that holds no control raises the control's events. The process has one
+// notifier; the control instance that initialised last in user mode made it and listens to it,
+// re-raising Error and OnDebug unchanged as its own.
+//
+//   member                                    DISPID       raises
+//   FireError(ErrCode: byte)                  0x60030000   Error(ErrCode), DISPID 1
+//   FireOnDebug(SMethod, sParams, sReturn)    0x60030001   OnDebug(SMethod, sParams, sReturn), 2
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "automation/dispatch.h"
+
+namespace driver {
+
+enum NotifierDispId : automation::DispId {
+  kDispFireError = 0x60030000,
+  kDispFireOnDebug = 0x60030001,
+};
+enum EventDispId : automation::DispId {
+  kEventError = 1,
+  kEventOnDebug = 2,
+};
+
+class CNotifier final : public automation::Dispatch {
+ public:
+  const automation::TypeInfo& typeInfo() const override;
+  automation::Error invoke(automation::DispId id, automation::InvokeKind kind,
+                           automation::Args& args, automation::Variant* result) override;
+
+  void FireError(uint8_t errCode);
+  void FireOnDebug(const std::string& sMethod, const std::string& sParams,
+                   const std::string& sReturn);
+
+  automation::Error takeRaisedError() { return {}; }
+};
+
+// The process's notifier (null while no control listens).
+std::shared_ptr<CNotifier>& processNotifier();
+
+// Raises Error(code) on the control that listens, if any.
+void RaiseErrorEvent(uint8_t errCode);
+
+}  // namespace driver

@@ -1,0 +1,7 @@
+#include "driver/temperature_tables.h"
+
+namespace driver {
+
+void LoadConversionTables() {}
+
+}  // namespace driver

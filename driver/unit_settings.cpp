@@ -1,0 +1,51 @@
+#include "driver/unit_settings.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/boards/bexa_channel.h"
+#include "driver/driver_state.h"
+#include "driver/host_form.h"
+#include "driver/settings.h"
+#include "platform/locations.h"
+
+namespace driver {
+namespace {
+
+void applyDebugMaskOverride(DriverSettings& s) {
+  const char* text = std::getenv(kDebugMaskVariable);
+  if (!text || !*text) return;
+  int mask = -1;
+  const char* end = text + std::strlen(text);
+  auto [stop, ec] = std::from_chars(text, end, mask);
+  if (ec == std::errc() && stop == end && mask >= 0 && mask <= 255)
+    s.debugMask = static_cast<uint8_t>(mask);
+}
+
+// The comms keys default to what the bus control holds now.
+void takeBusControlComms(DriverSettings& s) {
+  if (!hostForm() || !hostForm()->busControl()) return;
+  s.commPort = BexaGetCommPort();
+  s.commSettings = BexaGetCommPortSettings();
+}
+
+}  // namespace
+
+void LoadDriverSettings() {
+  DriverState& st = driverState();
+  takeBusControlComms(st.settings);
+  LoadSettings(platform::settingsFilePath(), st.settings, st.functions);
+  applyDebugMaskOverride(st.settings);
+  st.unitName = st.settings.unitName();
+  BexaSetCommPort(st.settings.commPort);
+  BexaSetCommPortSettings(st.settings.commSettings);
+}
+
+void SaveDriverSettings() {
+  DriverState& st = driverState();
+  takeBusControlComms(st.settings);
+  SaveSettings(platform::settingsFilePath(), st.settings, st.functions);
+}
+
+}  // namespace driver
