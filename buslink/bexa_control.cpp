@@ -4,7 +4,9 @@
 
 #include "buslink/bus_commands.h"
 #include "buslink/debug_trace.h"
+#include "buslink/module_commands.h"
 #include "buslink/module_names.h"
+#include "buslink/module_registry.h"
 #include "buslink/result_codes.h"
 #include "buslink/serial_link.h"
 #include "buslink/thread_state.h"
@@ -40,10 +42,44 @@ const DispatchTable<BexaControl>& table() {
           .method(0x6003000f, "LLSetAddressLines", &C::LLSetAddressLines, {"Value"})
           .method(0x60030010, "LLSetBusTimings", &C::LLSetBusTimings, {"Code"})
           .method(0x60030011, "LLStrobe", &C::LLStrobe)
+          .method(0x60030012, "CCSetLanguage", &C::CCSetLanguage, {"Lang"})
+          .method(0x60030013, "CCSystemConfig", &C::CCSystemConfig, {"Code"})
+          .method(0x60030014, "CCDisconnect", &C::CCDisconnect)
+          .method(0x60030015, "CCSetBaseAddress", &C::CCSetBaseAddress,
+                  {"Ident", "Instance", "Addr"})
+          .method(0x60030016, "CCClearBaseAddresses", &C::CCClearBaseAddresses)
+          .method(0x60030017, "HLRequestIdent", &C::HLRequestIdent,
+                  {"Addr", "Ident", "Major", "Minor", "Rev"})
+          .method(0x60030018, "HLRequestInstance", &C::HLRequestInstance, {"Addr", "Instance"})
+          .method(0x60030019, "ModBuildList", &C::ModBuildList)
+          .method(0x6003001a, "ModAddModule", &C::ModAddModule,
+                  {"Ident", "Instance", "bDynamic", "bSpecificAddr", "Addr"})
+          .method(0x6003001b, "ModClearList", &C::ModClearList)
+          .method(0x6003001c, "ModSendCommand", &C::ModSendCommand,
+                  {"ModNum", "CmdNum", "Wait", "Param1", "Param2", "Param3", "Param4", "Ret1",
+                   "Ret2", "Ret3", "Ret4"})
+          .method(0x6003001d, "ModGetInfo", &C::ModGetInfo,
+                  {"ModNum", "DynamicAddr", "Instance", "BaseAddr", "Ident", "Major", "Minor",
+                   "Rev", "CommandCnt"})
+          .method(0x6003001e, "ModGetStatus", &C::ModGetStatus,
+                  {"ModNum", "Status", "ErrCode", "Presence"})
           .method(0x60030024, "AboutBox", &C::AboutBox)
+          .method(0x60030026, "CCSendCommonCmd", &C::CCSendCommonCmd, {"Cmd", "Param1", "Param2"})
           .method(0x60030027, "ModTranslateError", &C::ModTranslateError, {"ModNum", "ErrCode"})
           .method(0x60030028, "SetDebugLevel", &C::SetDebugLevel, {"Level"})
+          .method(0x6003002b, "HLSendCommand", &C::HLSendCommand,
+                  {"Addr", "Cmd", "ParamCount", "Param1", "Param2", "Param3", "Param4"})
+          .method(0x6003002c, "HLCheckPresence", &C::HLCheckPresence, {"Addr", "Present"})
+          .method(0x6003002d, "ModGetModuleNum", &C::ModGetModuleNum,
+                  {"Ident", "Instance", "ModNum"})
+          .method(0x6003002e, "ModGetModuleName", &C::ModGetModuleName, {"ModNum"})
+          .method(0x6003002f, "ModGetModuleCount", &C::ModGetModuleCount)
+          .method(0x60030030, "ModIsBusy", &C::ModIsBusy, {"ModNum"})
+          .method(0x60030031, "ModIsInitialised", &C::ModIsInitialised, {"ModNum"})
+          .method(0x60030032, "ModGetCommandInfo", &C::ModGetCommandInfo,
+                  {"ModNum", "CmdNum", "Code", "SName", "ParamCnt", "ReturnCnt"})
           .method(0x60030033, "EnableLEDs", &C::EnableLEDs, {"bEnable"})
+          .method(0x60030034, "ModGetChecksum", &C::ModGetChecksum, {"ModNum", "Checksum"})
           .method(0x60030035, "SPIConfigure", &C::SPIConfigure, {"Config"})
           .method(0x60030036, "SPIReset", &C::SPIReset)
           .method(0x60030037, "SPIReceive", &C::SPIReceive,
@@ -174,6 +210,88 @@ uint8_t BexaControl::SPISetClock(bool active) { return bexa::SPISetClock(site(),
 uint8_t BexaControl::SPIGetDataIn(uint8_t& data) { return bexa::SPIGetDataIn(site(), data); }
 uint8_t BexaControl::SPISetLatch(bool active) { return bexa::SPISetLatch(site(), active); }
 uint8_t BexaControl::EnableLEDs(bool enable) { return bexa::EnableLEDs(site(), enable); }
+
+uint8_t BexaControl::HLSendCommand(uint8_t addr, uint8_t cmd, uint8_t paramCount, uint8_t param1,
+                                   uint8_t param2, uint8_t param3, uint8_t param4) {
+  return bexa::HLSendCommand(site(), addr, cmd, paramCount, param1, param2, param3, param4);
+}
+uint8_t BexaControl::HLCheckPresence(uint8_t addr, bool& present) {
+  return bexa::HLCheckPresence(site(), addr, present);
+}
+uint8_t BexaControl::HLRequestIdent(uint8_t addr, uint8_t& ident, uint8_t& major, uint8_t& minor,
+                                    uint8_t& rev) {
+  return bexa::HLRequestIdent(site(), addr, ident, major, minor, rev);
+}
+automation::Variant BexaControl::HLRequestInstance(uint8_t addr, uint8_t& instance) {
+  return Variant(bexa::HLRequestInstance(site(), addr, instance));
+}
+uint8_t BexaControl::CCSetLanguage(uint8_t lang) {
+  return bexa::CCSetLanguage(site(), lang);
+}
+uint8_t BexaControl::CCSystemConfig(uint8_t code) {
+  return bexa::CCSystemConfig(site(), code);
+}
+uint8_t BexaControl::CCDisconnect() {
+  return bexa::CCDisconnect(site());
+}
+uint8_t BexaControl::CCSetBaseAddress(uint8_t ident, uint8_t instance, uint8_t addr) {
+  return bexa::CCSetBaseAddress(site(), ident, instance, addr);
+}
+uint8_t BexaControl::CCClearBaseAddresses() {
+  return bexa::CCClearBaseAddresses(site());
+}
+uint8_t BexaControl::CCSendCommonCmd(uint8_t cmd, uint8_t param1, uint8_t param2) {
+  return bexa::CCSendCommonCmd(site(), cmd, param1, param2);
+}
+
+uint8_t BexaControl::ModBuildList() {
+  return bexa::ModBuildList(site());
+}
+uint8_t BexaControl::ModAddModule(uint8_t ident, uint8_t instance, bool dynamic, bool specificAddr,
+                                  uint8_t addr) {
+  return bexa::ModAddModule(site(), ident, instance, dynamic, specificAddr, addr);
+}
+uint8_t BexaControl::ModClearList() {
+  return bexa::ModClearList();
+}
+uint8_t BexaControl::ModSendCommand(uint8_t modNum, uint8_t cmdNum, bool wait, uint8_t param1,
+                                    uint8_t param2, uint8_t param3, uint8_t param4, uint8_t& ret1,
+                                    uint8_t& ret2, uint8_t& ret3, uint8_t& ret4) {
+  return bexa::ModSendCommand(site(), modNum, cmdNum, wait, param1, param2, param3, param4, ret1,
+                              ret2, ret3, ret4);
+}
+uint8_t BexaControl::ModGetInfo(uint8_t modNum, bool& dynamicAddr, uint8_t& instance,
+                                uint8_t& baseAddr, uint8_t& ident, uint8_t& major, uint8_t& minor,
+                                uint8_t& rev, uint8_t& commandCnt) {
+  return bexa::ModGetInfo(modNum, dynamicAddr, instance, baseAddr, ident, major, minor, rev,
+                          commandCnt);
+}
+uint8_t BexaControl::ModGetStatus(uint8_t modNum, uint8_t& status, uint8_t& errCode,
+                                  uint8_t& presence) {
+  return bexa::ModGetStatus(site(), modNum, status, errCode, presence);
+}
+uint8_t BexaControl::ModGetModuleNum(uint8_t ident, uint8_t instance, uint8_t& modNum) {
+  return bexa::ModGetModuleNum(ident, instance, modNum);
+}
+std::string BexaControl::ModGetModuleName(uint8_t modNum) {
+  return bexa::ModGetModuleName(modNum);
+}
+uint8_t BexaControl::ModGetModuleCount() {
+  return bexa::ModGetModuleCount();
+}
+bool BexaControl::ModIsBusy(uint8_t modNum) {
+  return bexa::ModIsBusy(site(), modNum);
+}
+bool BexaControl::ModIsInitialised(uint8_t modNum) {
+  return bexa::ModIsInitialised(site(), modNum);
+}
+uint8_t BexaControl::ModGetCommandInfo(uint8_t modNum, uint8_t cmdNum, uint8_t& code,
+                                       std::string& sName, uint8_t& paramCnt, uint8_t& returnCnt) {
+  return bexa::ModGetCommandInfo(modNum, cmdNum, code, sName, paramCnt, returnCnt);
+}
+uint8_t BexaControl::ModGetChecksum(uint8_t modNum, uint8_t& checksum) {
+  return bexa::ModGetChecksum(site(), modNum, checksum);
+}
 
 automation::Variant BexaControl::AboutBox() {
   char version[32];

@@ -68,6 +68,39 @@ class BexaControl final : public automation::Control {
   uint8_t SPIGetDataIn(uint8_t& data);
   uint8_t SPISetLatch(bool active);
   uint8_t EnableLEDs(bool enable);
+  // High-level module commands and common commands.
+  uint8_t HLSendCommand(uint8_t addr, uint8_t cmd, uint8_t paramCount, uint8_t param1,
+                        uint8_t param2, uint8_t param3, uint8_t param4);
+  uint8_t HLCheckPresence(uint8_t addr, bool& present);
+  uint8_t HLRequestIdent(uint8_t addr, uint8_t& ident, uint8_t& major, uint8_t& minor,
+                         uint8_t& rev);
+  automation::Variant HLRequestInstance(uint8_t addr, uint8_t& instance);
+  uint8_t CCSetLanguage(uint8_t lang);
+  uint8_t CCSystemConfig(uint8_t code);
+  uint8_t CCDisconnect();
+  uint8_t CCSetBaseAddress(uint8_t ident, uint8_t instance, uint8_t addr);
+  uint8_t CCClearBaseAddresses();
+  uint8_t CCSendCommonCmd(uint8_t cmd, uint8_t param1, uint8_t param2);
+  // Module registry.
+  uint8_t ModBuildList();
+  uint8_t ModAddModule(uint8_t ident, uint8_t instance, bool dynamic, bool specificAddr,
+                       uint8_t addr);
+  uint8_t ModClearList();
+  uint8_t ModSendCommand(uint8_t modNum, uint8_t cmdNum, bool wait, uint8_t param1, uint8_t param2,
+                         uint8_t param3, uint8_t param4, uint8_t& ret1, uint8_t& ret2,
+                         uint8_t& ret3, uint8_t& ret4);
+  uint8_t ModGetInfo(uint8_t modNum, bool& dynamicAddr, uint8_t& instance, uint8_t& baseAddr,
+                     uint8_t& ident, uint8_t& major, uint8_t& minor, uint8_t& rev,
+                     uint8_t& commandCnt);
+  uint8_t ModGetStatus(uint8_t modNum, uint8_t& status, uint8_t& errCode, uint8_t& presence);
+  uint8_t ModGetModuleNum(uint8_t ident, uint8_t instance, uint8_t& modNum);
+  std::string ModGetModuleName(uint8_t modNum);
+  uint8_t ModGetModuleCount();
+  bool ModIsBusy(uint8_t modNum);
+  bool ModIsInitialised(uint8_t modNum);
+  uint8_t ModGetCommandInfo(uint8_t modNum, uint8_t cmdNum, uint8_t& code, std::string& sName,
+                            uint8_t& paramCnt, uint8_t& returnCnt);
+  uint8_t ModGetChecksum(uint8_t modNum, uint8_t& checksum);
   // Control surface.
   automation::Variant AboutBox();
   std::string ModTranslateError(uint8_t modNum, uint8_t errCode);

@@ -1,12 +1,13 @@
 // What every bus control on one thread shares: the serial link with its reply wait, the trace
-// level, the name language, the definitions file, and the service-request notice held back
-// while a transaction runs.
+// level, the name language, the definitions file, the module registry, and the service-request
+// notice held back while a transaction runs.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "buslink/module_registry.h"
 #include "platform/event_loop.h"
 #include "platform/serial_port.h"
 
@@ -41,6 +42,7 @@ struct ThreadState {
   uint8_t debugLevel = 4;
   int16_t languageIndex = 0;
   std::string settingsPath;
+  ModuleRegistry registry;
 };
 
 ThreadState& threadState();

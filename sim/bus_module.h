@@ -13,6 +13,11 @@
 // 254 parameter 1, 255 parameter 2. Broadcast 0xFB (ident, instance × 32 + base ÷ 8) gives the
 // module of that ident and instance its base address; 0xFA makes every module that takes its
 // address this way forget it. A command keeps the module busy for a time of its own.
+//
+// A module starts as after power-up: restarted (status 0x40, error code 112) until B+5 is read.
+// A reset of the bus restarts it the same way, and a module that takes its address from the
+// broadcast loses it; a restart of its own (injectReset) keeps the address. Identity and
+// instance are answered at once; an unknown command sets error code 1.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +96,7 @@ class BusModule : public BusDevice {
 
  private:
   void attachAt(std::optional<uint8_t> base);
+  void restart();
 
   ModuleBus& bus_;
   platform::Clock& clock_;

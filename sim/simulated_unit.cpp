@@ -1,0 +1,13 @@
+#include "sim/simulated_unit.h"
+
+namespace sim {
+
+SimulatedUnit::SimulatedUnit(platform::Clock& clock)
+    : controller_(clock),
+      relay_(controller_.bus(), clock),
+      sensor1_(controller_.bus(), clock, 1),
+      sensor2_(controller_.bus(), clock, 2) {
+  relay_.placeAt(kRelayBase);
+}
+
+}  // namespace sim

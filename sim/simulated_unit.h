@@ -1,0 +1,45 @@
+// The simulated unit behind one serial link: the bus controller and the modules on its bus.
+// It is the device a host's port leads to (in-process over the loopback, or served on a
+// pseudo-terminal through controller()).
+//
+//   module                    base
+//   RelayModule               0x10, fixed
+//   SensorModule instance 1   from the base-address broadcast
+//   SensorModule instance 2   from the base-address broadcast
+#pragma once
+
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/loopback_port.h"
+#include "sim/bus_controller.h"
+#include "sim/demo_modules.h"
+
+namespace sim {
+
+class SimulatedUnit : public platform::LoopbackDevice {
+ public:
+  static constexpr uint8_t kRelayBase = 0x10;
+
+  explicit SimulatedUnit(platform::Clock& clock);
+
+  BusController& controller() { return controller_; }
+  RelayModule& relay() { return relay_; }
+  SensorModule& sensor(int instance) { return instance == 2 ? sensor2_ : sensor1_; }
+
+  // ---- platform::LoopbackDevice: the controller is the unit's end of the link ------------------
+  void attached(platform::LoopbackWire& wire, const platform::SerialSettings& settings) override {
+    controller_.attached(wire, settings);
+  }
+  void detached() override { controller_.detached(); }
+  void receivedFromHost(std::string_view bytes) override { controller_.receivedFromHost(bytes); }
+
+ private:
+  // The controller owns the bus, so it is made first and goes last.
+  BusController controller_;
+  RelayModule relay_;
+  SensorModule sensor1_;
+  SensorModule sensor2_;
+};
+
+}  // namespace sim
