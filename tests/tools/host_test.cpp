@@ -148,10 +148,11 @@ TEST_F(Host, HelpPrintsUsage) {
   EXPECT_TRUE(contains(r.out, "usage: tavixctl"));
 }
 
-TEST_F(Host, NoSimulatedMultimeterYet) {
-  auto r = run({"--control", "dmm", "--simulate", "Anything"});
+TEST_F(Host, AControlWithoutASimulatedDeviceCannotBeSimulated) {
+  auto r = run({"--simulate", "Echo x"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(contains(r.err, "no simulated device for control dmm")) << r.err;
+  EXPECT_TRUE(contains(r.err, "no simulated device for control Fake.FakeControl")) << r.err;
+  EXPECT_EQ(FakeControl::callsRun, 0);
 }
 
 TEST_F(Host, AControlThatCannotBeCreatedIsReported) {
