@@ -42,6 +42,9 @@ std::string boardLine(BoardId id) {
 }  // namespace
 
 std::vector<std::string> AboutFormLines() {
+  // A control that only ever ran at design time has not built the texts yet.
+  DriverState& st = driverState();
+  if (st.texts.text(kLocaleEnglish, kTextSoftwareDriver).empty()) st.texts.build(st.unitName);
   std::vector<std::string> lines{
       text(kTextSoftwareDriver),
       "V " + version(kDriverVersionMajor, kDriverVersionMinor, kDriverVersionRevision),

@@ -33,12 +33,13 @@ void InitialiseDriver(automation::Site& site) {
 
   st.terminals.fill(TerminalRecord{});
   st.functions.reset();
-  st.functions.setAllTerminalsPresent(false);
   LoadConversionTables();
 
+  // The terminals are present before the settings are read: a default terminal from the file
+  // is only taken for a terminal that is present, so reading first would refuse them all.
+  st.functions.setAllTerminalsPresent(true);
   LoadDriverSettings();
   st.texts.build(st.unitName);
-  st.functions.setAllTerminalsPresent(true);
 }
 
 void InstanceStarted() {

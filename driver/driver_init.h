@@ -10,8 +10,8 @@ namespace driver {
 // Loads the host form with `site` when it is not loaded yet, then resets the process-wide
 // state: unit stopped, progress 0, calibration off and factors in use, DMM port 2, no poll
 // running, unit name "Unit"; builds the texts, clears the terminal table, builds the function
-// tables and loads the conversion tables; reads the settings file; builds the texts again with
-// the configured unit name; marks every terminal present.
+// tables and loads the conversion tables; marks every terminal present; reads the settings
+// file; builds the texts again with the configured unit name.
 void InitialiseDriver(automation::Site& site);
 
 // The last instance to end closes the link and unloads the host form.

@@ -4,8 +4,10 @@
 // event into a health poll. It also lends the driver its host's site: the message pump, the
 // clock and the prompts.
 //
-// The form is created on first use and lives while any control instance of the process runs
-// in user mode; when the last one ends, the form closes the link and lets the bus control go.
+// The form is created on first use, with the site of the instance that first needs it, and
+// lives while any control instance of the process runs in user mode; when the last one ends,
+// the form closes the link and lets the bus control go. A host keeps one site for all the
+// driver instances it holds at a time.
 #pragma once
 
 #include <string>

@@ -135,8 +135,16 @@ int BusController::execute(std::string_view frame) {
     case 0x21:
       pending_.clear();
       return -1;
-    case 0x22:
-      return static_cast<uint8_t>(p(1) + platform::kBusControllerEchoAddend);
+    case 0x22: {
+      auto echo = static_cast<uint8_t>(p(1) + platform::kBusControllerEchoAddend);
+      if (echoesBeforeSpoil_ > 0) {
+        --echoesBeforeSpoil_;
+      } else if (spoiledEchoes_ > 0) {
+        --spoiledEchoes_;
+        ++echo;
+      }
+      return echo;
+    }
     case 0x23:
       busTiming_ = p(1);
       return -1;

@@ -84,6 +84,12 @@ class BusController : public platform::LoopbackDevice {
     noiseBefore_ = std::move(before);
     noiseAfter_ = std::move(after);
   }
+  // The next `count` link checks, after `after` answered rightly, echo a byte one above the
+  // right one (a controller whose echo cannot be trusted).
+  void spoilEchoes(int count, int after = 0) {
+    spoiledEchoes_ = count;
+    echoesBeforeSpoil_ = after;
+  }
   // Sends one 0x41 unasked, delayUs from now.
   void sendServiceRequest(int64_t delayUs = 0);
   // A serial error event on the host's port (loopback only).
@@ -137,6 +143,8 @@ class BusController : public platform::LoopbackDevice {
   int noiseReplies_ = 0;
   std::string noiseBefore_, noiseAfter_;
   bool cut_ = false;
+  int spoiledEchoes_ = 0;
+  int echoesBeforeSpoil_ = 0;
 };
 
 }  // namespace sim

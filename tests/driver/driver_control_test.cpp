@@ -2,6 +2,7 @@
 // properties, events across instances, the password in traces, About.
 #include <gtest/gtest.h>
 
+#include "automation/property_bag.h"
 #include "driver/driver_state.h"
 #include "driver/method_table.h"
 #include "tests/driver/driver_fixture.h"
@@ -228,6 +229,17 @@ TEST_F(DriverControl, LocaleIsSavedAndSwitchesTexts) {
   EXPECT_NE(readSettings().find("Locale=1"), std::string::npos);
 }
 
+TEST_F(DriverControl, DefaultTerminalsFromTheSettingsFileAreTakenAtStart) {
+  writeSettings("[Default Terminals]\nFunction4=2\nFunction1=2\n");
+  KVTavixPlus& d = makeDriver();
+  uint8_t term = 0;
+  ASSERT_EQ(d.FunctionGetDefaultTerminal(4, term), 0);
+  EXPECT_EQ(term, 2);
+  // Terminal 2 is not valid for function 1: the built-in default stays.
+  ASSERT_EQ(d.FunctionGetDefaultTerminal(1, term), 0);
+  EXPECT_EQ(term, 1);
+}
+
 TEST_F(DriverControl, AboutShowsTheUnitAndEveryBoard) {
   KVTavixPlus& d = makeDriver();
   ASSERT_EQ(d.AboutBox(), 0);
@@ -254,6 +266,25 @@ TEST_F(DriverControl, CommPortWritesReachTheBusControlAndTheSettingsFile) {
   EXPECT_NE(file.find("DMM Port=4"), std::string::npos) << file;
   // With nothing behind port 3 the link cannot open.
   EXPECT_EQ(d.Connect(), 9);
+}
+
+TEST_F(DriverControl, PersistedPropertiesTravelWithTheHostForm) {
+  KVTavixPlus& first = makeDriver();
+  first.setEnabled(true);
+  automation::MemoryPropertyBag bag;
+  first.writeProperties(bag);
+  // Only what differs from its default is stored.
+  EXPECT_EQ(bag.values().size(), 1u);
+  EXPECT_EQ(bag.values().at("Enabled"), Variant::boolean(true));
+
+  driverState().unitState = kUnitRunning;
+  automation::ControlPtr loaded(new KVTavixPlus(site));
+  loaded->initialize();
+  loaded->readProperties(bag);
+  auto& second = static_cast<KVTavixPlus&>(*loaded);
+  EXPECT_TRUE(second.Enabled());
+  // The live values are the process's, reset by the new instance.
+  EXPECT_EQ(second.State(), 0);
 }
 
 TEST_F(DriverControl, EveryMemberOfTheInterfaceHasItsFrameRow) {

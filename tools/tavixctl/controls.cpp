@@ -7,8 +7,9 @@ namespace {
 
 constexpr ControlEntry kControls[] = {
     {"bexa", "Bexa.BexaControl", "SetDebugLevel"},
-    // The driver takes its trace mask from its settings file; no member sets it.
-    {"driver", "PrjKVTavixPlus.KVTavixPlus", ""},
+    // The driver reads its debug mask from its settings when it starts; the variable overrides
+    // the settings file's Unit/Debug key without touching the file.
+    {"driver", "PrjKVTavixPlus.KVTavixPlus", "", "TAVIX_DEBUG_MASK"},
     {"dmm", "DMMControllers.DMMControl", ""},
 };
 

@@ -1,6 +1,9 @@
 #include "tools/tavixctl/host.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "automation/factory.h"
 #include "tools/tavixctl/call_session.h"
@@ -21,6 +24,39 @@ int hostError(Console console, const std::string& problem) {
   return kExitUsage;
 }
 
+// A trace mask as a control reads it from its settings: a whole number from 0 to 255.
+std::optional<int> parseMask(const std::string& text) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > 255)
+    return std::nullopt;
+  return value;
+}
+
+// An environment variable set for as long as this object lives, then restored.
+class ScopedVariable {
+ public:
+  ScopedVariable() = default;
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() {
+    if (name_.empty()) return;
+    if (previous_)
+      setenv(name_.c_str(), previous_->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+  void set(std::string_view name, const std::string& value) {
+    name_ = name;
+    if (const char* old = std::getenv(name_.c_str())) previous_ = old;
+    setenv(name_.c_str(), value.c_str(), 1);
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
 // The calls of the command line and the script, and the setup the options ask for.
 bool planSession(const Options& o, const ControlEntry& control, Console console,
                  SessionPlan* plan) {
@@ -34,11 +70,18 @@ bool planSession(const Options& o, const ControlEntry& control, Console console,
     }
   }
   if (o.trace) {
-    if (control.traceMember.empty())
+    if (!control.traceVariable.empty()) {
+      if (!parseMask(*o.trace)) {
+        usageError(console, "--trace for " + std::string(control.name) +
+                                " needs a mask from 0 to 255, not \"" + *o.trace + "\"");
+        return false;
+      }
+    } else if (control.traceMember.empty()) {
       console.err << "tavixctl: warning: " << control.name
                   << " has no trace level to set; --trace ignored\n";
-    else
+    } else {
       plan->setup.emplace_back("--trace", std::string(control.traceMember) + " " + *o.trace);
+    }
   }
   if (o.port) plan->setup.emplace_back("--port", "CommPort=" + std::to_string(*o.port));
   return true;
@@ -60,6 +103,10 @@ int runHost(const Options& o, Console console, std::unique_ptr<HostEnvironment>*
   std::unique_ptr<HostEnvironment> env = makeEnvironment(o, entry, console.out, &why);
   if (!env) return hostError(console, why);
   SignalWatch signals(env->loop);
+
+  // A control that reads its trace when it starts finds it in its variable, for this run only.
+  ScopedVariable trace;
+  if (o.trace && !entry.traceVariable.empty()) trace.set(entry.traceVariable, *o.trace);
 
   automation::Error err;
   automation::ControlPtr control =

@@ -144,7 +144,9 @@ options:
   --device PATH     connect the control's port to the serial device PATH
   --port N          set the control's CommPort to N (and the port --device connects)
   --settings FILE   use FILE as the settings file
-  --trace LEVEL     set the control's trace level (bexa: SetDebugLevel)
+  --trace LEVEL     set the control's trace level (bexa: SetDebugLevel 0..4; driver: the
+                    debug mask 0..255 for this run, 1 method calls, 129 the same without
+                    message boxes)
   --script FILE|-   read more CALLs from FILE (or standard input), one a line;
                     blank lines and lines starting with # are skipped
   --list            print the members and events of the control and exit

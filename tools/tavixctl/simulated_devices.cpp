@@ -2,6 +2,7 @@
 
 #include "sim/bus_controller.h"
 #include "sim/hp34401a.h"
+#include "sim/simulated_unit.h"
 
 namespace tavixctl {
 namespace {
@@ -9,6 +10,12 @@ namespace {
 std::unique_ptr<platform::LoopbackDevice> busController(platform::Clock& clock, FrameLog log) {
   auto device = std::make_unique<sim::BusController>(clock);
   if (log) device->setFrameLog(std::move(log));
+  return device;
+}
+
+std::unique_ptr<platform::LoopbackDevice> unit(platform::Clock& clock, FrameLog log) {
+  auto device = std::make_unique<sim::SimulatedUnit>(clock);
+  if (log) device->controller().setFrameLog(std::move(log));
   return device;
 }
 
@@ -24,7 +31,8 @@ std::unique_ptr<platform::LoopbackDevice> meter(platform::Clock& clock, FrameLog
 std::unique_ptr<platform::LoopbackDevice> makeSimulatedDevice(std::string_view control,
                                                               platform::Clock& clock, FrameLog log,
                                                               std::string* why) {
-  if (control == "bexa" || control == "driver") return busController(clock, std::move(log));
+  if (control == "bexa") return busController(clock, std::move(log));
+  if (control == "driver") return unit(clock, std::move(log));
   if (control == "dmm") return meter(clock, std::move(log));
   *why = "no simulated device for control " + std::string(control);
   return nullptr;

@@ -2,7 +2,7 @@
 //
 //   control   simulated device
 //   bexa      sim::BusController (the bus controller with its module bus)
-//   driver    sim::BusController
+//   driver    sim::SimulatedUnit (the bus controller with the unit's modules on its bus)
 //   dmm       sim::Hp34401a (the multimeter; the log gets every SCPI line it receives)
 #pragma once
 
