@@ -18,12 +18,13 @@ class LoopbackPort final : public SerialPort, public LoopbackWire {
       : loop_(loop),
         loopAlive_(loop.lifetime()),
         device_(device),
+        deviceAlive_(device.lifetime()),
         settings_(settings),
         name_(std::move(name)) {}
 
   ~LoopbackPort() override {
     closing_ = true;  // the device may not send anything more while it lets go
-    device_.detached();
+    if (!deviceAlive_.expired()) device_.detached();
     if (!loopAlive_.expired())
       for (const auto& [seq, p] : pending_) loop_.cancel(p.callId);
   }
@@ -32,13 +33,14 @@ class LoopbackPort final : public SerialPort, public LoopbackWire {
 
   // SerialPort
   Error write(std::string_view bytes) override {
+    if (deviceAlive_.expired()) gone_ = true;
     if (gone_) return Error{EIO, "Input/output error: the device has gone away"};
     // A device that writes back into the port from inside receivedFromHost must not see its
     // bytes overtake the ones it is handling: later writes queue behind the current one.
     outgoing_ += bytes;
     if (handingOver_) return Error::none();
     handingOver_ = true;
-    while (!outgoing_.empty() && !closing_) {
+    while (!outgoing_.empty() && !closing_ && !deviceAlive_.expired()) {
       std::string chunk = std::exchange(outgoing_, {});
       device_.receivedFromHost(chunk);
     }
@@ -141,6 +143,7 @@ class LoopbackPort final : public SerialPort, public LoopbackWire {
   EventLoop& loop_;
   std::weak_ptr<void> loopAlive_;
   LoopbackDevice& device_;
+  std::weak_ptr<void> deviceAlive_;
   SerialSettings settings_;
   std::string name_;
   EventHandler handler_;

@@ -20,10 +20,19 @@ class LoopbackWire;
 // Implemented by a simulated device.
 class LoopbackDevice {
  public:
+  LoopbackDevice() = default;
+  LoopbackDevice(const LoopbackDevice&) {}
+  LoopbackDevice& operator=(const LoopbackDevice&) { return *this; }
   virtual ~LoopbackDevice() = default;
+  // A token that expires with the device: a port that outlives its device (a control that
+  // leaves its port open past the host's simulator) then acts as if the device went away.
+  std::weak_ptr<void> lifetime() const { return alive_; }
   virtual void attached(LoopbackWire& wire, const SerialSettings& settings) {}
   virtual void detached() {}
   virtual void receivedFromHost(std::string_view bytes) = 0;
+
+ private:
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 
 // The device's side of one open connection.

@@ -193,6 +193,16 @@ TEST(LoopbackLifetimeTest, PortMayOutliveItsLoop) {
   EXPECT_EQ(device.log.back(), "detached");
 }
 
+TEST(LoopbackLifetimeTest, PortMayOutliveItsDevice) {
+  VirtualClock clock;
+  PollLoop loop(clock);
+  auto device = std::make_unique<ScriptedDevice>();
+  auto port = openLoopbackPort(loop, *device, SerialSettings{});
+  device.reset();
+  EXPECT_TRUE(port->write("late"));  // the device has gone: a failed write, not a crash
+  port.reset();
+}
+
 TEST(LoopbackAttachTest, DeviceMaySendFromAttached) {
   class Greeter : public LoopbackDevice {
     void attached(LoopbackWire& w, const SerialSettings&) override { w.sendToHost("hello"); }
