@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the multimeter benchmark compares our reading rate with PyVISA's
+  python3 python3-pyvisa python3-pyvisa-py
 )
 
 missing=()
