@@ -31,6 +31,7 @@
 #include "platform/event_loop.h"
 #include "sim/bus_controller.h"
 #include "sim/hp34401a.h"
+#include "sim/simulated_unit.h"
 
 namespace {
 
@@ -320,7 +321,8 @@ void watchStandardInput(platform::EventLoop& loop) {
 // ---- the simulated instruments ------------------------------------------------------------------
 
 struct BusControllerService {
-  std::unique_ptr<sim::BusController> controller;
+  // The unit: its bus controller and the modules on its bus.
+  std::unique_ptr<sim::SimulatedUnit> unit;
   std::unique_ptr<PtyEndpoint> endpoint;
   std::unique_ptr<std::ofstream> log;
 };
@@ -328,8 +330,8 @@ struct BusControllerService {
 std::optional<BusControllerService> serveBusController(platform::EventLoop& loop,
                                                        const Options& options, std::string* why) {
   BusControllerService service;
-  service.controller = std::make_unique<sim::BusController>(loop.clock());
-  sim::BusController& controller = *service.controller;
+  service.unit = std::make_unique<sim::SimulatedUnit>(loop.clock());
+  sim::BusController& controller = service.unit->controller();
   controller.setWireTiming(options.wireTiming);
   controller.setBaud(options.baud);
 

@@ -1,17 +1,10 @@
 #include "tools/tavixctl/simulated_devices.h"
 
-#include "sim/bus_controller.h"
 #include "sim/hp34401a.h"
 #include "sim/simulated_unit.h"
 
 namespace tavixctl {
 namespace {
-
-std::unique_ptr<platform::LoopbackDevice> busController(platform::Clock& clock, FrameLog log) {
-  auto device = std::make_unique<sim::BusController>(clock);
-  if (log) device->setFrameLog(std::move(log));
-  return device;
-}
 
 std::unique_ptr<platform::LoopbackDevice> unit(platform::Clock& clock, FrameLog log) {
   auto device = std::make_unique<sim::SimulatedUnit>(clock);
@@ -31,8 +24,7 @@ std::unique_ptr<platform::LoopbackDevice> meter(platform::Clock& clock, FrameLog
 std::unique_ptr<platform::LoopbackDevice> makeSimulatedDevice(std::string_view control,
                                                               platform::Clock& clock, FrameLog log,
                                                               std::string* why) {
-  if (control == "bexa") return busController(clock, std::move(log));
-  if (control == "driver") return unit(clock, std::move(log));
+  if (control == "bexa" || control == "driver") return unit(clock, std::move(log));
   if (control == "dmm") return meter(clock, std::move(log));
   *why = "no simulated device for control " + std::string(control);
   return nullptr;

@@ -1,8 +1,8 @@
 // The simulated device that stands in for the unit behind each control under --simulate.
 //
 //   control   simulated device
-//   bexa      sim::BusController (the bus controller with its module bus)
-//   driver    sim::SimulatedUnit (the bus controller with the unit's modules on its bus)
+//   bexa      sim::SimulatedUnit (the bus controller with the unit's modules on its bus)
+//   driver    sim::SimulatedUnit
 //   dmm       sim::Hp34401a (the multimeter; the log gets every SCPI line it receives)
 #pragma once
 
