@@ -48,6 +48,12 @@ struct DriverState {
   int16_t consecutiveErrors = 0;
   // True once a board's base-address routine succeeded; false again when it stops answering.
   std::array<bool, kBoardCount> boardPresent{};
+  // The voltage source board's range code of the last VSrcSetRange (0 none), which scales
+  // every output it is given.
+  uint8_t vsrcRange = 0;
+  // False when the high-voltage board runs firmware older than version 3, whose top high-voltage
+  // range takes half the control voltage.
+  bool hvVersionFlag = true;
 
   TextTable texts;
   FunctionModel functions;

@@ -1,0 +1,59 @@
+// The voltage source board ("VOLT", base 168): the precision DAC behind every voltage of the
+// unit and the control voltage of the current, high-voltage and amplitude paths.
+//
+//   command  parameters                                   results
+//   0        DAC code p1..p4, MSB first (calibrated)      -
+//   1        DAC code p1..p4, MSB first (uncalibrated)    -
+//   8        polarity: 0 positive, 1 negative             -
+//   9        board range code                             -
+//   25       frequency high, low, unit (0 Hz, 1 kHz)      -
+//   114      -                                            module temperature, sign-magnitude
+//   115      -                                            shunt temperature, sign-magnitude
+//   192      identity (shared)                            -, major, minor, revision
+//
+//   status bit 1 (0x02): output error (42); bit 4 (0x10): calibration factors not initialised
+//   (68, reported at the end of start-up). Temperatures are in tenths of a degree.
+//
+// The DAC code is value x scale x 1 000 000 for the board range last chosen, limited per range;
+// bipolar ranges carry the sign through the polarity, unipolar ones always run positive. Every
+// command is skipped, and counts as done, while the board is absent; the board switches no
+// relays, so nothing here touches the switchable supply.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/boards/board_routines.h"
+
+namespace driver {
+
+// How one board range turns a value into a DAC code.
+struct VSrcScaling {
+  double scale = 0;  // 0: the code is always 0
+  double limit = 11'100'000;
+  bool bipolar = false;
+};
+
+// The board range for a function and range code (1..4), or 0 when there is none.
+uint8_t VSrcBoardRange(uint8_t function, uint8_t range);
+VSrcScaling VSrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag);
+
+uint8_t VSrcSetBaseAddress();
+uint8_t VSrcGetInfo(BoardInfo& info);
+// 0, 9, 52, 53 or 42 (output error).
+uint8_t VSrcCheckStatus();
+// 0, 9 or 68 when the calibration factors were never initialised.
+uint8_t VSrcCheckCalFactors();
+// Output 0 with positive polarity: the board's safe state.
+uint8_t VSrcDisconnect();
+// 20 for a range outside 1..4 or one the function does not have.
+uint8_t VSrcSetRange(uint8_t function, uint8_t terminal, uint8_t range);
+// `actual` is what the code gives back on the present range; it is left alone on failure.
+// A value that is not a number gives 2.
+uint8_t VSrcSetOutput(double value, double& actual, bool useCal);
+// 2 for a frequency that is not a number or is too large to count.
+uint8_t VSrcSetACFreq(double hz);
+uint8_t VSrcSetPolarity(bool positive);
+// Source 0 the module, 1 the shunt; any other gives 2.
+uint8_t VSrcGetTemperature(uint8_t source, double& degC);
+
+}  // namespace driver

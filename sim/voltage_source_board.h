@@ -1,0 +1,71 @@
+// The voltage source board: the unit's precision DAC. It takes its base address from the
+// broadcast (ident 128, instance 1) and keeps what it would put on its output.
+//
+//   command  parameters                         results                  busy
+//   0        DAC code, 4 bytes, MSB first       -                        3 ms (calibrated)
+//   1        DAC code, 4 bytes, MSB first       -                        3 ms (uncalibrated)
+//   8        polarity: 0 positive, 1 negative   -                        2 ms
+//   9        board range code                   -                        5 ms
+//   25       frequency high, low, unit (0 Hz,   -                        2 ms
+//            1 kHz)
+//   114      -                                  module temperature:      2 ms
+//                                               sign-magnitude 16, 0.1 C
+//   115      -                                  shunt temperature, same  2 ms
+//
+//   status flags: bit 1 (0x02) output error, bit 4 (0x10) calibration factors not initialised
+#pragma once
+
+#include <cstdint>
+
+#include "sim/bus_module.h"
+
+namespace sim {
+
+class VoltageSourceBoard : public BusModule {
+ public:
+  static constexpr uint8_t kIdent = 128;
+  static constexpr uint8_t kInstance = 1;
+
+  VoltageSourceBoard(ModuleBus& bus, platform::Clock& clock);
+
+  // ---- what the board puts out ----------------------------------------------------------------
+  uint8_t range() const { return range_; }
+  bool negative() const { return negative_; }
+  uint32_t dacCode() const { return dacCode_; }
+  // The code with the polarity applied.
+  int64_t signedDacCode() const { return negative_ ? -int64_t{dacCode_} : int64_t{dacCode_}; }
+  bool calibrated() const { return calibrated_; }
+  uint16_t frequencyNumber() const { return frequency_; }
+  bool frequencyInKilohertz() const { return kilohertz_; }
+  double frequencyHz() const { return kilohertz_ ? frequency_ * 1000.0 : frequency_; }
+
+  // ---- what the board measures and reports ----------------------------------------------------
+  // Degrees Celsius, carried in tenths.
+  void setModuleTemperature(double celsius) { moduleTenths_ = toTenths(celsius); }
+  void setShuntTemperature(double celsius) { shuntTenths_ = toTenths(celsius); }
+  void setOutputError(bool on) { outputError_ = on; }
+  void setCalFactorsMissing(bool on) { calFactorsMissing_ = on; }
+
+ protected:
+  bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
+  int64_t busyTimeFor(uint8_t code) const override;
+  uint8_t statusFlags() const override;
+  void powerUp() override;
+
+ private:
+  static int16_t toTenths(double celsius);
+  static void putTemperature(int16_t tenths, uint8_t results[4]);
+
+  uint8_t range_ = 0;
+  bool negative_ = false;
+  uint32_t dacCode_ = 0;
+  bool calibrated_ = false;
+  uint16_t frequency_ = 0;
+  bool kilohertz_ = false;
+  int16_t moduleTenths_ = 300;
+  int16_t shuntTenths_ = 280;
+  bool outputError_ = false;
+  bool calFactorsMissing_ = false;
+};
+
+}  // namespace sim
