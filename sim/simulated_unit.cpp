@@ -6,7 +6,8 @@ SimulatedUnit::SimulatedUnit(platform::Clock& clock)
     : controller_(clock),
       relay_(controller_.bus(), clock),
       sensor1_(controller_.bus(), clock, 1),
-      sensor2_(controller_.bus(), clock, 2) {
+      sensor2_(controller_.bus(), clock, 2),
+      voltageSource_(controller_.bus(), clock) {
   relay_.placeAt(kRelayBase);
 }
 

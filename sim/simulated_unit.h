@@ -6,6 +6,7 @@
 //   RelayModule               0x10, fixed
 //   SensorModule instance 1   from the base-address broadcast
 //   SensorModule instance 2   from the base-address broadcast
+//   VoltageSourceBoard        from the base-address broadcast (168)
 #pragma once
 
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "platform/loopback_port.h"
 #include "sim/bus_controller.h"
 #include "sim/demo_modules.h"
+#include "sim/voltage_source_board.h"
 
 namespace sim {
 
@@ -26,6 +28,7 @@ class SimulatedUnit : public platform::LoopbackDevice {
   BusController& controller() { return controller_; }
   RelayModule& relay() { return relay_; }
   SensorModule& sensor(int instance) { return instance == 2 ? sensor2_ : sensor1_; }
+  VoltageSourceBoard& voltageSource() { return voltageSource_; }
 
   // ---- platform::LoopbackDevice: the controller is the unit's end of the link ------------------
   void attached(platform::LoopbackWire& wire, const platform::SerialSettings& settings) override {
@@ -40,6 +43,7 @@ class SimulatedUnit : public platform::LoopbackDevice {
   RelayModule relay_;
   SensorModule sensor1_;
   SensorModule sensor2_;
+  VoltageSourceBoard voltageSource_;
 };
 
 }  // namespace sim
