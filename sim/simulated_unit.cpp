@@ -7,6 +7,9 @@ SimulatedUnit::SimulatedUnit(platform::Clock& clock)
       relay_(controller_.bus(), clock),
       sensor1_(controller_.bus(), clock, 1),
       sensor2_(controller_.bus(), clock, 2),
+      current_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
+      highCurrent_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
+      highVoltage_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
       voltageSource_(controller_.bus(), clock) {
   relay_.placeAt(kRelayBase);
 }

@@ -7,6 +7,9 @@
 //   SensorModule instance 1   from the base-address broadcast
 //   SensorModule instance 2   from the base-address broadcast
 //   VoltageSourceBoard        from the base-address broadcast (168)
+//   CurrentBoard              from the base-address broadcast (152), relays on the 12 V supply
+//   HighCurrentBoard          from the base-address broadcast (160), relays on the 12 V supply
+//   HighVoltageBoard          from the base-address broadcast (192), relays on the 12 V supply
 #pragma once
 
 #include <string_view>
@@ -14,7 +17,9 @@
 #include "platform/clock.h"
 #include "platform/loopback_port.h"
 #include "sim/bus_controller.h"
+#include "sim/current_boards.h"
 #include "sim/demo_modules.h"
+#include "sim/high_voltage_board.h"
 #include "sim/voltage_source_board.h"
 
 namespace sim {
@@ -28,6 +33,9 @@ class SimulatedUnit : public platform::LoopbackDevice {
   BusController& controller() { return controller_; }
   RelayModule& relay() { return relay_; }
   SensorModule& sensor(int instance) { return instance == 2 ? sensor2_ : sensor1_; }
+  CurrentBoard& current() { return current_; }
+  HighCurrentBoard& highCurrent() { return highCurrent_; }
+  HighVoltageBoard& highVoltage() { return highVoltage_; }
   VoltageSourceBoard& voltageSource() { return voltageSource_; }
 
   // ---- platform::LoopbackDevice: the controller is the unit's end of the link ------------------
@@ -43,6 +51,9 @@ class SimulatedUnit : public platform::LoopbackDevice {
   RelayModule relay_;
   SensorModule sensor1_;
   SensorModule sensor2_;
+  CurrentBoard current_;
+  HighCurrentBoard highCurrent_;
+  HighVoltageBoard highVoltage_;
   VoltageSourceBoard voltageSource_;
 };
 

@@ -1,0 +1,22 @@
+// Relay coils on the boards run from the bus's switchable supply: an operation that switches
+// relays raises it before its first command and lowers it after its last, even when a command
+// failed. The operation's own failure is reported first; a failed switch of the supply is
+// reported when the operation itself succeeded, since its relays may then not have moved.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/boards/bexa_channel.h"
+
+namespace driver {
+
+template <class Operation>
+uint8_t WithRelaySupply(Operation&& operation) {
+  const uint8_t up = BexaSet12VSwitchable(true);
+  const uint8_t result = operation();
+  const uint8_t down = BexaSet12VSwitchable(false);
+  if (result != 0) return result;
+  return up != 0 ? up : down;
+}
+
+}  // namespace driver
