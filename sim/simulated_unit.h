@@ -6,6 +6,8 @@
 //   RelayModule               0x10, fixed
 //   SensorModule instance 1   from the base-address broadcast
 //   SensorModule instance 2   from the base-address broadcast
+//   TerminalRelayBoard        from the base-address broadcast (184), relays on the 12 V supply
+//   MatrixBoard               from the base-address broadcast (136), relays on the 12 V supply
 //   VoltageSourceBoard        from the base-address broadcast (168)
 //   CurrentBoard              from the base-address broadcast (152), relays on the 12 V supply
 //   HighCurrentBoard          from the base-address broadcast (160), relays on the 12 V supply
@@ -20,6 +22,8 @@
 #include "sim/current_boards.h"
 #include "sim/demo_modules.h"
 #include "sim/high_voltage_board.h"
+#include "sim/matrix_board.h"
+#include "sim/terminal_relay_board.h"
 #include "sim/voltage_source_board.h"
 
 namespace sim {
@@ -33,6 +37,8 @@ class SimulatedUnit : public platform::LoopbackDevice {
   BusController& controller() { return controller_; }
   RelayModule& relay() { return relay_; }
   SensorModule& sensor(int instance) { return instance == 2 ? sensor2_ : sensor1_; }
+  TerminalRelayBoard& terminalRelay() { return terminalRelay_; }
+  MatrixBoard& matrix() { return matrix_; }
   CurrentBoard& current() { return current_; }
   HighCurrentBoard& highCurrent() { return highCurrent_; }
   HighVoltageBoard& highVoltage() { return highVoltage_; }
@@ -51,6 +57,8 @@ class SimulatedUnit : public platform::LoopbackDevice {
   RelayModule relay_;
   SensorModule sensor1_;
   SensorModule sensor2_;
+  TerminalRelayBoard terminalRelay_;
+  MatrixBoard matrix_;
   CurrentBoard current_;
   HighCurrentBoard highCurrent_;
   HighVoltageBoard highVoltage_;

@@ -1,0 +1,220 @@
+#include "driver/boards/matrix_board.h"
+
+#include <string>
+#include <vector>
+
+#include "driver/boards/bexa_channel.h"
+#include "driver/boards/board_protocol.h"
+#include "driver/boards/byte_codecs.h"
+#include "driver/debug_trace.h"
+#include "driver/driver_state.h"
+#include "driver/error_codes.h"
+#include "driver/pauses.h"
+
+namespace driver {
+namespace {
+
+enum MatCommand : uint8_t {
+  kCmdSetFunction = 0,
+  kCmdDisconnectTerminal = 16,
+  kCmdDisconnectAll = 32,
+  kCmdSetFrequency = 48,
+  kCmdGetFrequency = 49,
+  kCmdStopFrequency = 64,
+};
+
+constexpr uint8_t kNone = 255;
+
+struct RoutingRow {
+  uint8_t functions[2];
+  uint8_t main;     // terminal 1, group 0
+  uint8_t aux;      // terminal 2, group 1
+  uint8_t pairAux;  // terminal 3: group 1 after group 0 (kNone: group 0 only)
+};
+// Terminal 3 routes group 0 as terminal 1 does.
+// clang-format off
+constexpr RoutingRow kRouting[] = {
+    // functions  main  aux    pair aux
+    {{7, 10},     3,    3,     kNone},
+    {{13, 15},    6,    6,     kNone},
+    {{14, 16},    7,    8,     8},
+    {{17, 18},    4,    4,     4},
+    {{27, 27},    0,    kNone, 2},
+};
+// clang-format on
+constexpr RoutingRow kNoRouting = {{0, 0}, kNone, kNone, kNone};
+
+constexpr uint8_t kFuncFrequency = 19, kFuncPeriod = 20;
+constexpr double kPeriodFallbackHz = 10;
+constexpr uint32_t kRelaySettleMs = 50;
+
+struct Pair {
+  uint8_t group;
+  uint8_t function;
+};
+
+// Relay coils run from the bus's switchable supply: raised before the first relay command and
+// lowered after the last, even when a command failed. The operation's own failure comes first;
+// a failed supply switch is reported when the operation itself succeeded, since its relays may
+// then not have moved.
+template <class Operation>
+uint8_t withRelaySupply(Operation&& operation) {
+  const uint8_t up = BexaSet12VSwitchable(true);
+  const uint8_t result = operation();
+  const uint8_t down = BexaSet12VSwitchable(false);
+  if (result != kErrNone) return result;
+  return up != kErrNone ? up : down;
+}
+
+const BoardRow& row() {
+  return boardRow(BoardId::Mat);
+}
+
+bool present() {
+  return driverState().isBoardPresent(BoardId::Mat);
+}
+
+void trace(const char* what, const std::string& params) {
+  if (traceEnabled(kTraceBoardCommands))
+    TraceDebug(kTraceBoardCommands, std::string("8x8:Mat-") + what, params, "");
+}
+
+uint8_t sendIfPresent(uint8_t command, uint8_t count = 0, const BoardBytes& params = {}) {
+  return present() ? BoardSendCommand(row().base, command, count, params) : uint8_t{kErrNone};
+}
+
+uint8_t settled(uint8_t r) {
+  if (r == kErrNone) {
+    if (present()) BoardWaitReady(row().base);
+    SleepMs(kRelaySettleMs);
+  }
+  return r;
+}
+
+const RoutingRow& routingFor(uint8_t funcCode) {
+  for (const RoutingRow& r : kRouting)
+    if (r.functions[0] == funcCode || r.functions[1] == funcCode) return r;
+  return kNoRouting;
+}
+
+std::vector<Pair> pairsFor(uint8_t termCode, uint8_t funcCode) {
+  const RoutingRow& r = routingFor(funcCode);
+  switch (termCode) {
+    case 1:
+      return {{0, r.main}};
+    case 2:
+      return {{1, r.aux}};
+    case 3:
+      if (r.pairAux == kNone) return {{0, r.main}};
+      return {{0, r.main}, {1, r.pairAux}};
+    default:
+      return {};
+  }
+}
+
+std::vector<uint8_t> groupsFor(uint8_t termCode) {
+  switch (termCode) {
+    case 1:
+      return {0};
+    case 2:
+      return {1};
+    case 3:
+      return {0, 1};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+uint8_t MatSetBaseAddress() {
+  return BoardRoutineSetBaseAddress(row(), MatDisconnectAllTerminals);
+}
+
+uint8_t MatGetInfo(BoardInfo& info) {
+  return BoardRoutineGetInfo(row(), info);
+}
+
+uint8_t MatCheckStatus() {
+  return BoardRoutineCheckStatus(row(), {});
+}
+
+uint8_t MatDisconnectAllTerminals() {
+  return withRelaySupply([] {
+    trace("DisconnectAllTerminals", "");
+    uint8_t r = kErrNone;
+    if (present()) {
+      r = BoardSendCommand(row().base, kCmdDisconnectAll);
+      if (present()) BoardWaitReady(row().base);
+    }
+    SleepMs(kRelaySettleMs);
+    return r;
+  });
+}
+
+uint8_t MatDisconnectTerminal(uint8_t termCode) {
+  return withRelaySupply([termCode] {
+    const std::vector<uint8_t> groups = groupsFor(termCode);
+    if (groups.empty()) return uint8_t{kErrInvalidTerminal};
+    uint8_t r = kErrNone;
+    for (uint8_t group : groups) {
+      trace("DisconnectTerminal", std::to_string(group));
+      const uint8_t sent = sendIfPresent(kCmdDisconnectTerminal, 1, {group});
+      // A group that failed to open is not hidden by the next one.
+      if (r == kErrNone) r = sent;
+    }
+    return settled(r);
+  });
+}
+
+uint8_t MatSetFunction(uint8_t termCode, uint8_t funcCode) {
+  return withRelaySupply([termCode, funcCode] {
+    const std::vector<Pair> pairs = pairsFor(termCode, funcCode);
+    if (pairs.empty()) return uint8_t{kErrInvalidTerminal};
+    uint8_t r = kErrNone;
+    for (const Pair& p : pairs) {
+      trace("SetFunction",
+            "Term=" + std::to_string(p.group) + ", Func=" + std::to_string(p.function));
+      const uint8_t sent = sendIfPresent(kCmdSetFunction, 2, {p.group, p.function});
+      if (r == kErrNone) r = sent;
+    }
+    return settled(r);
+  });
+}
+
+uint8_t MatStopFrequency() {
+  return sendIfPresent(kCmdStopFrequency);
+}
+
+uint8_t MatSetFrequency(double hz) {
+  const Bytes4 f = EncodeDecFloat(hz);
+  return sendIfPresent(kCmdSetFrequency, 4, {f[0], f[1], f[2], f[3]});
+}
+
+uint8_t MatGetFrequency(double& hz) {
+  BoardBytes results{};
+  uint8_t r = kErrNone;
+  if (present()) {
+    r = BoardSendCommand(row().base, kCmdGetFrequency);
+    if (r == kErrNone) r = BoardReadResults(row().base, 4, results);
+    if (r != kErrNone) results = {};
+  }
+  hz = DecodeDecFloat({results[0], results[1], results[2], results[3]});
+  return r;
+}
+
+uint8_t MatSetFreqOrPeriod(uint8_t funcCode, double value, double& actual) {
+  if (funcCode == kFuncFrequency) {
+    const uint8_t r = MatSetFrequency(value);
+    if (r != kErrNone) return r;
+    return MatGetFrequency(actual);
+  }
+  if (funcCode != kFuncPeriod) return kErrFunctionIncompatible;
+  double hz = value > 0 ? 1 / value : kPeriodFallbackHz;
+  uint8_t r = MatSetFrequency(hz);
+  if (r == kErrNone) r = MatGetFrequency(hz);
+  actual = hz != 0 ? 1 / hz : 0;
+  return r;
+}
+
+}  // namespace driver

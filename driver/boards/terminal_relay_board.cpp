@@ -1,0 +1,202 @@
+#include "driver/boards/terminal_relay_board.h"
+
+#include <string>
+
+#include "driver/boards/bexa_channel.h"
+#include "driver/boards/board_protocol.h"
+#include "driver/debug_trace.h"
+#include "driver/driver_state.h"
+#include "driver/error_codes.h"
+#include "driver/pauses.h"
+
+namespace driver {
+namespace {
+
+enum TermCommand : uint8_t {
+  kCmdSetTerminal = 0,
+  kCmdDisconnectTerminal = 16,
+  kCmdDisconnectAll = 32,
+  kCmdSetAttenuation = 48,
+  kCmdSetLED = 112,
+};
+
+constexpr uint8_t kNoGroup = 255;
+// Terminal 1..10 -> relay group (the Gigahertz Sweep socket has none).
+constexpr uint8_t kRelayGroups[] = {0, 1, 2, 6, 5, 7, 4, kNoGroup, 3, 4};
+
+struct FunctionRow {
+  uint8_t funcCode;
+  uint8_t boardFunction;
+};
+// Functions not listed use board function 0.
+// clang-format off
+constexpr FunctionRow kBoardFunctions[] = {
+    {1, 0},  {4, 0},
+    {2, 1},  {5, 1},
+    {3, 2},  {6, 2},
+    {7, 3},  {10, 3},
+    {13, 4}, {14, 4}, {15, 4}, {16, 4}, {17, 4}, {18, 4}, {28, 4},
+    {8, 5},  {11, 5},
+    {25, 6},
+    {26, 7},
+    {9, 8},  {12, 8},
+    {27, 9},
+};
+// clang-format on
+
+constexpr uint8_t kTermDmm4 = 5, kTermDmm = 9;
+constexpr uint8_t kGroupDmm4 = 5, kGroupDmm = 3;
+constexpr uint8_t kFuncDmmVolts = 25, kFuncDmmCurrent = 26;
+constexpr uint8_t kHighestAttenuation = 3;
+constexpr uint8_t kHighestLedState = 2;
+constexpr uint32_t kRelaySettleMs = 50;
+constexpr uint32_t kDmmSettleMs = 100;
+
+// Relay coils run from the bus's switchable supply: raised before the first relay command and
+// lowered after the last, even when a command failed. The operation's own failure comes first;
+// a failed supply switch is reported when the operation itself succeeded, since its relays may
+// then not have moved.
+template <class Operation>
+uint8_t withRelaySupply(Operation&& operation) {
+  const uint8_t up = BexaSet12VSwitchable(true);
+  const uint8_t result = operation();
+  const uint8_t down = BexaSet12VSwitchable(false);
+  if (result != kErrNone) return result;
+  return up != kErrNone ? up : down;
+}
+
+const BoardRow& row() {
+  return boardRow(BoardId::Term);
+}
+
+bool present() {
+  return driverState().isBoardPresent(BoardId::Term);
+}
+
+void trace(const char* what, const std::string& params) {
+  if (traceEnabled(kTraceBoardCommands))
+    TraceDebug(kTraceBoardCommands, std::string("8x8:Term-") + what, params, "");
+}
+
+// A command that is skipped while the board is absent, and counts as done.
+uint8_t sendIfPresent(uint8_t command, uint8_t count = 0, const BoardBytes& params = {}) {
+  return present() ? BoardSendCommand(row().base, command, count, params) : uint8_t{kErrNone};
+}
+
+// After a relay command went through: wait for the board, then let the contacts settle.
+uint8_t settled(uint8_t r) {
+  if (r == kErrNone) {
+    if (present()) BoardWaitReady(row().base);
+    SleepMs(kRelaySettleMs);
+  }
+  return r;
+}
+
+}  // namespace
+
+std::optional<uint8_t> TermRelayGroup(uint8_t termCode) {
+  if (termCode < 1 || termCode > std::size(kRelayGroups)) return std::nullopt;
+  const uint8_t group = kRelayGroups[termCode - 1];
+  if (group == kNoGroup) return std::nullopt;
+  return group;
+}
+
+uint8_t TermBoardFunction(uint8_t funcCode) {
+  for (const FunctionRow& f : kBoardFunctions)
+    if (f.funcCode == funcCode) return f.boardFunction;
+  return 0;
+}
+
+uint8_t TermSetBaseAddress() {
+  return BoardRoutineSetBaseAddress(row(), TermDisconnectAllTerminals);
+}
+
+uint8_t TermGetInfo(BoardInfo& info) {
+  return BoardRoutineGetInfo(row(), info);
+}
+
+uint8_t TermCheckStatus() {
+  return BoardRoutineCheckStatus(row(), {});
+}
+
+uint8_t TermDisconnectAllTerminals() {
+  return withRelaySupply([] {
+    trace("DisconnectAllTerminals", "");
+    uint8_t opened = kErrNone;
+    if (present()) {
+      opened = BoardSendCommand(row().base, kCmdDisconnectAll);
+      if (present()) BoardWaitReady(row().base);
+    }
+    SleepMs(kRelaySettleMs);
+    const uint8_t r = TermSetAttenuation(0);
+    SleepMs(kRelaySettleMs);
+    // The safe state is only reached when the terminals really opened.
+    return opened != kErrNone ? opened : r;
+  });
+}
+
+uint8_t TermDisconnectTerminal(uint8_t termCode) {
+  return withRelaySupply([termCode] {
+    const auto group = TermRelayGroup(termCode);
+    if (!group) return uint8_t{kErrInvalidTerminal};
+    trace("DisconnectTerminal", std::to_string(*group));
+    return settled(sendIfPresent(kCmdDisconnectTerminal, 1, {*group}));
+  });
+}
+
+uint8_t TermSetTerminal(uint8_t termCode, uint8_t funcCode) {
+  return withRelaySupply([termCode, funcCode] {
+    const auto group = TermRelayGroup(termCode);
+    if (!group) return uint8_t{kErrInvalidTerminal};
+    const uint8_t function = TermBoardFunction(funcCode);
+    trace("SetTerminal", "Term=" + std::to_string(*group) + ", Func=" + std::to_string(function));
+    return settled(sendIfPresent(kCmdSetTerminal, 2, {*group, function}));
+  });
+}
+
+uint8_t TermSetAttenuation(uint8_t attenuation) {
+  if (attenuation > kHighestAttenuation) return kErrInvalidParameter;
+  return withRelaySupply([attenuation] {
+    trace("SetAttenuation", std::to_string(attenuation));
+    return settled(sendIfPresent(kCmdSetAttenuation, 1, {attenuation}));
+  });
+}
+
+uint8_t TermSetLED(uint8_t termCode, uint8_t state) {
+  const auto group = TermRelayGroup(termCode);
+  if (!group) return kErrInvalidTerminal;
+  if (state > kHighestLedState) return kErrInvalidParameter;
+  trace("SetLED", "Term=" + std::to_string(*group) + ", State=" + std::to_string(state));
+  uint8_t r = sendIfPresent(kCmdSetLED, 2, {*group, state});
+  // The DMM socket's lamp follows the four-wire DMM socket's.
+  if (*group == kGroupDmm4 && present()) {
+    const uint8_t follow = BoardSendCommand(row().base, kCmdSetLED, 2, {kGroupDmm, state});
+    if (r == kErrNone) r = follow;
+  }
+  if (r == kErrNone && present()) BoardWaitReady(row().base);
+  return r;
+}
+
+uint8_t TermConnectDMM(uint8_t termCode) {
+  // Each connection is made twice so that the relays have surely pulled in; the four-wire
+  // DMM socket also needs the DMM socket behind it.
+  uint8_t first = TermSetTerminal(termCode, kFuncDmmVolts);
+  SleepMs(kDmmSettleMs);
+  const uint8_t again = TermSetTerminal(termCode, kFuncDmmVolts);
+  SleepMs(kDmmSettleMs);
+  uint8_t r = first != kErrNone ? first : again;
+  if (termCode == kTermDmm4) {
+    const uint8_t dmm = TermSetTerminal(kTermDmm, kFuncDmmVolts);
+    SleepMs(kDmmSettleMs);
+    if (r == kErrNone) r = dmm;
+  }
+  return r;
+}
+
+uint8_t TermConnectDMMCurrent() {
+  const uint8_t r = TermSetTerminal(kTermDmm, kFuncDmmCurrent);
+  SleepMs(kDmmSettleMs);
+  return r;
+}
+
+}  // namespace driver
