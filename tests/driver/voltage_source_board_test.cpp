@@ -34,7 +34,13 @@ class VoltageSource : public DriverFixture {
     st.hvVersionFlag = true;
     st.settings.has300V = false;
   }
-  void TearDown() override { driverState().setBoardPresent(BoardId::VSrc, false); }
+  // The driver's state outlives the test: leave nothing of this board behind.
+  void TearDown() override {
+    DriverState& st = driverState();
+    st.setBoardPresent(BoardId::VSrc, false);
+    st.vsrcRange = 0;
+    st.hvVersionFlag = true;
+  }
 
   sim::VoltageSourceBoard& addBoard() {
     board_ = std::make_unique<sim::VoltageSourceBoard>(controller.bus(), clock);
