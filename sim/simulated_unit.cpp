@@ -7,6 +7,8 @@ SimulatedUnit::SimulatedUnit(platform::Clock& clock)
       relay_(controller_.bus(), clock),
       sensor1_(controller_.bus(), clock, 1),
       sensor2_(controller_.bus(), clock, 2),
+      acSynthesiser_(controller_.bus(), clock),
+      acHighFrequency_(controller_.bus(), clock),
       terminalRelay_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
       matrix_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
       current_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),

@@ -6,6 +6,8 @@
 //   RelayModule               0x10, fixed
 //   SensorModule instance 1   from the base-address broadcast
 //   SensorModule instance 2   from the base-address broadcast
+//   AcSynthesiserBoard        from the base-address broadcast (176)
+//   AcHighFrequencyBoard      from the base-address broadcast (112)
 //   TerminalRelayBoard        from the base-address broadcast (184), relays on the 12 V supply
 //   MatrixBoard               from the base-address broadcast (136), relays on the 12 V supply
 //   VoltageSourceBoard        from the base-address broadcast (168)
@@ -18,6 +20,8 @@
 
 #include "platform/clock.h"
 #include "platform/loopback_port.h"
+#include "sim/ac_high_frequency_board.h"
+#include "sim/ac_synthesiser_board.h"
 #include "sim/bus_controller.h"
 #include "sim/current_boards.h"
 #include "sim/demo_modules.h"
@@ -37,6 +41,8 @@ class SimulatedUnit : public platform::LoopbackDevice {
   BusController& controller() { return controller_; }
   RelayModule& relay() { return relay_; }
   SensorModule& sensor(int instance) { return instance == 2 ? sensor2_ : sensor1_; }
+  AcSynthesiserBoard& acSynthesiser() { return acSynthesiser_; }
+  AcHighFrequencyBoard& acHighFrequency() { return acHighFrequency_; }
   TerminalRelayBoard& terminalRelay() { return terminalRelay_; }
   MatrixBoard& matrix() { return matrix_; }
   CurrentBoard& current() { return current_; }
@@ -57,6 +63,8 @@ class SimulatedUnit : public platform::LoopbackDevice {
   RelayModule relay_;
   SensorModule sensor1_;
   SensorModule sensor2_;
+  AcSynthesiserBoard acSynthesiser_;
+  AcHighFrequencyBoard acHighFrequency_;
   TerminalRelayBoard terminalRelay_;
   MatrixBoard matrix_;
   CurrentBoard current_;

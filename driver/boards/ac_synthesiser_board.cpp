@@ -1,0 +1,174 @@
+#include "driver/boards/ac_synthesiser_board.h"
+
+#include <cmath>
+#include <string>
+
+#include "automation/variant.h"
+#include "driver/boards/bexa_channel.h"
+#include "driver/boards/board_protocol.h"
+#include "driver/boards/board_table.h"
+#include "driver/debug_trace.h"
+#include "driver/driver_state.h"
+#include "driver/error_codes.h"
+#include "driver/pauses.h"
+
+namespace driver {
+namespace {
+
+constexpr uint8_t kCmdSlavePIC = 0;
+constexpr uint8_t kCmdFrequency = 2;
+constexpr uint8_t kCmdRelays = 4;
+
+constexpr uint8_t kRelayOutput = 0x03;
+constexpr uint8_t kRelayWaveform2 = 0x40;
+constexpr uint8_t kSlaveAlways = 0x40;
+
+constexpr uint32_t kAfterCommandMs = 5;
+constexpr uint32_t kAfterOperationMs = 20;
+constexpr double kStepsPerHertz = 200;
+constexpr double kMaxCode = 0xFFFFFF;  // three bytes
+constexpr double kConverterHertz = 1000;
+constexpr double kAcHertz = 200;
+
+// One row per group of functions, in the order of the table above.
+struct FunctionRow {
+  uint8_t functions[5];
+  bool outputOn, waveform2, slave0, slave1, slave2;
+  double frequency;
+};
+// clang-format off
+constexpr FunctionRow kFunctionRows[] = {
+    {{3, 22},            true, true,  true, true,  true,  kConverterHertz},
+    {{6},                true, false, true, true,  false, kAcHertz},
+    {{4, 5, 10, 11, 12}, true, false, true, false, false, kAcHertz},
+};
+// clang-format on
+constexpr FunctionRow kOffRow = {{}, false, false, false, false, false, 0};
+
+const FunctionRow& rowFor(uint8_t function) {
+  for (const FunctionRow& row : kFunctionRows)
+    for (uint8_t f : row.functions)
+      if (f != 0 && f == function) return row;
+  return kOffRow;
+}
+
+ACSynthState gState;
+
+bool present() {
+  return driverState().isBoardPresent(BoardId::AC);
+}
+uint8_t base() {
+  return boardRow(BoardId::AC).base;
+}
+
+void trace(uint8_t level, const char* method, const std::string& params) {
+  if (traceEnabled(level)) TraceDebug(level, method, params, "");
+}
+
+}  // namespace
+
+const ACSynthState& acSynthState() {
+  return gState;
+}
+
+uint8_t ACSetBaseAddress() {
+  return BoardRoutineSetBaseAddress(boardRow(BoardId::AC), [] { return ACDisconnect(); });
+}
+
+uint8_t ACGetInfo(BoardInfo& info) {
+  return BoardRoutineGetInfo(boardRow(BoardId::AC), info);
+}
+
+uint8_t ACDisconnect() {
+  trace(kTraceBoardOps, "AC - Disconnect", "");
+  gState.waveform2 = false;
+  return ACSetFunction(0);
+}
+
+uint8_t ACSetFunction(uint8_t function) {
+  trace(kTraceBoardOps, "AC - SetFunction", std::to_string(function));
+  gState.waveform2 = false;
+  BexaSet12VSwitchable(true);
+
+  const FunctionRow& row = rowFor(function);
+  gState.outputOn = row.outputOn;
+  gState.waveform2 = row.waveform2;
+  gState.slaveBit0 = row.slave0;
+  gState.slaveBit1 = row.slave1;
+  gState.slaveBit2 = row.slave2;
+
+  uint8_t r = ACSetRelays();
+  if (r == kErrNone) r = ACSetSlavePIC();
+  // The default frequency of an active function is set even after a failed relay command, so
+  // the board never keeps the frequency of the function before. A failure of the frequency
+  // command itself is reported when nothing failed before it.
+  if (r == kErrNone || gState.outputOn) {
+    const uint8_t f = ACSetFrequency(row.frequency);
+    if (r == kErrNone) r = f;
+  }
+  SleepMs(kAfterOperationMs);
+  BexaSet12VSwitchable(false);
+  return r;
+}
+
+uint8_t ACSetFrequency(double frequency) {
+  trace(kTraceBoardOps, "AC - SetFrequency", automation::formatGeneral(frequency));
+  // The board counts in 24 bits; a frequency outside them (or not a number) cannot be sent.
+  const double steps = std::floor(frequency * kStepsPerHertz + 0.5);
+  if (!(steps >= 0 && steps <= kMaxCode)) return kErrInvalidParameter;
+  const auto n = static_cast<uint32_t>(steps);
+  const BoardBytes bytes{static_cast<uint8_t>(n % 256), static_cast<uint8_t>(n / 256 % 256),
+                         static_cast<uint8_t>(n / 65536 % 256), 0};
+  trace(kTraceBoardCommands, "8x8:AC-SetFrequency", std::to_string(n));
+  uint8_t r = kErrNone;
+  if (present()) r = BoardSendCommand(base(), kCmdFrequency, 3, bytes);
+  gState.frequency = (bytes[0] + bytes[1] * 256.0 + bytes[2] * 65536.0) / kStepsPerHertz;
+  return r;
+}
+
+double ACGetFrequency() {
+  return gState.frequency;
+}
+
+uint8_t ACSetWaveform(int16_t waveform) {
+  trace(kTraceBoardOps, "AC - SetWaveform", std::to_string(waveform));
+  BexaSet12VSwitchable(true);
+  uint8_t r = kErrNone;
+  if (waveform == 1 || waveform == 2) {
+    gState.waveform2 = waveform == 2;
+    r = ACSetRelays();
+  } else {
+    r = kErrInvalidACWaveform;
+  }
+  SleepMs(kAfterOperationMs);
+  BexaSet12VSwitchable(false);
+  return r;
+}
+
+int16_t ACGetWaveform() {
+  return gState.waveform2 ? 2 : 1;
+}
+
+uint8_t ACSetRelays() {
+  trace(kTraceBoardOps, "AC - SetRelays", "");
+  const uint8_t relays = static_cast<uint8_t>((gState.outputOn ? kRelayOutput : 0) |
+                                              (gState.waveform2 ? kRelayWaveform2 : 0));
+  trace(kTraceBoardCommands, "8x8:AC-SetRelays", std::to_string(relays));
+  uint8_t r = kErrNone;
+  if (present()) r = BoardSendCommand(base(), kCmdRelays, 1, BoardBytes{relays, 0, 0, 0});
+  SleepMs(kAfterCommandMs);
+  return r;
+}
+
+uint8_t ACSetSlavePIC() {
+  const uint8_t slave =
+      static_cast<uint8_t>(kSlaveAlways | (gState.slaveBit0 ? 1 : 0) | (gState.slaveBit1 ? 2 : 0) |
+                           (gState.slaveBit2 ? 4 : 0));
+  trace(kTraceBoardCommands, "8x8:AC-SetSlavePIC", std::to_string(slave));
+  uint8_t r = kErrNone;
+  if (present()) r = BoardSendCommand(base(), kCmdSlavePIC, 2, BoardBytes{0, slave, 0, 0});
+  SleepMs(kAfterCommandMs);
+  return r;
+}
+
+}  // namespace driver
