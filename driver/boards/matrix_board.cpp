@@ -5,6 +5,7 @@
 
 #include "driver/boards/bexa_channel.h"
 #include "driver/boards/board_protocol.h"
+#include "driver/boards/relay_supply.h"
 #include "driver/boards/byte_codecs.h"
 #include "driver/debug_trace.h"
 #include "driver/driver_state.h"
@@ -52,19 +53,6 @@ struct Pair {
   uint8_t group;
   uint8_t function;
 };
-
-// Relay coils run from the bus's switchable supply: raised before the first relay command and
-// lowered after the last, even when a command failed. The operation's own failure comes first;
-// a failed supply switch is reported when the operation itself succeeded, since its relays may
-// then not have moved.
-template <class Operation>
-uint8_t withRelaySupply(Operation&& operation) {
-  const uint8_t up = BexaSet12VSwitchable(true);
-  const uint8_t result = operation();
-  const uint8_t down = BexaSet12VSwitchable(false);
-  if (result != kErrNone) return result;
-  return up != kErrNone ? up : down;
-}
 
 const BoardRow& row() {
   return boardRow(BoardId::Mat);
@@ -140,7 +128,7 @@ uint8_t MatCheckStatus() {
 }
 
 uint8_t MatDisconnectAllTerminals() {
-  return withRelaySupply([] {
+  return WithRelaySupply([] {
     trace("DisconnectAllTerminals", "");
     uint8_t r = kErrNone;
     if (present()) {
@@ -153,7 +141,7 @@ uint8_t MatDisconnectAllTerminals() {
 }
 
 uint8_t MatDisconnectTerminal(uint8_t termCode) {
-  return withRelaySupply([termCode] {
+  return WithRelaySupply([termCode] {
     const std::vector<uint8_t> groups = groupsFor(termCode);
     if (groups.empty()) return uint8_t{kErrInvalidTerminal};
     uint8_t r = kErrNone;
@@ -168,7 +156,7 @@ uint8_t MatDisconnectTerminal(uint8_t termCode) {
 }
 
 uint8_t MatSetFunction(uint8_t termCode, uint8_t funcCode) {
-  return withRelaySupply([termCode, funcCode] {
+  return WithRelaySupply([termCode, funcCode] {
     const std::vector<Pair> pairs = pairsFor(termCode, funcCode);
     if (pairs.empty()) return uint8_t{kErrInvalidTerminal};
     uint8_t r = kErrNone;

@@ -4,6 +4,7 @@
 
 #include "driver/boards/bexa_channel.h"
 #include "driver/boards/board_protocol.h"
+#include "driver/boards/relay_supply.h"
 #include "driver/debug_trace.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
@@ -51,19 +52,6 @@ constexpr uint8_t kHighestAttenuation = 3;
 constexpr uint8_t kHighestLedState = 2;
 constexpr uint32_t kRelaySettleMs = 50;
 constexpr uint32_t kDmmSettleMs = 100;
-
-// Relay coils run from the bus's switchable supply: raised before the first relay command and
-// lowered after the last, even when a command failed. The operation's own failure comes first;
-// a failed supply switch is reported when the operation itself succeeded, since its relays may
-// then not have moved.
-template <class Operation>
-uint8_t withRelaySupply(Operation&& operation) {
-  const uint8_t up = BexaSet12VSwitchable(true);
-  const uint8_t result = operation();
-  const uint8_t down = BexaSet12VSwitchable(false);
-  if (result != kErrNone) return result;
-  return up != kErrNone ? up : down;
-}
 
 const BoardRow& row() {
   return boardRow(BoardId::Term);
@@ -120,7 +108,7 @@ uint8_t TermCheckStatus() {
 }
 
 uint8_t TermDisconnectAllTerminals() {
-  return withRelaySupply([] {
+  return WithRelaySupply([] {
     trace("DisconnectAllTerminals", "");
     uint8_t opened = kErrNone;
     if (present()) {
@@ -136,7 +124,7 @@ uint8_t TermDisconnectAllTerminals() {
 }
 
 uint8_t TermDisconnectTerminal(uint8_t termCode) {
-  return withRelaySupply([termCode] {
+  return WithRelaySupply([termCode] {
     const auto group = TermRelayGroup(termCode);
     if (!group) return uint8_t{kErrInvalidTerminal};
     trace("DisconnectTerminal", std::to_string(*group));
@@ -145,7 +133,7 @@ uint8_t TermDisconnectTerminal(uint8_t termCode) {
 }
 
 uint8_t TermSetTerminal(uint8_t termCode, uint8_t funcCode) {
-  return withRelaySupply([termCode, funcCode] {
+  return WithRelaySupply([termCode, funcCode] {
     const auto group = TermRelayGroup(termCode);
     if (!group) return uint8_t{kErrInvalidTerminal};
     const uint8_t function = TermBoardFunction(funcCode);
@@ -156,7 +144,7 @@ uint8_t TermSetTerminal(uint8_t termCode, uint8_t funcCode) {
 
 uint8_t TermSetAttenuation(uint8_t attenuation) {
   if (attenuation > kHighestAttenuation) return kErrInvalidParameter;
-  return withRelaySupply([attenuation] {
+  return WithRelaySupply([attenuation] {
     trace("SetAttenuation", std::to_string(attenuation));
     return settled(sendIfPresent(kCmdSetAttenuation, 1, {attenuation}));
   });
