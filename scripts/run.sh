@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build
 if [ $# -eq 0 ]; then
-  set -- --control bexa --trace 4 "CommsOpen" "BusWriteByte 16 85" "BusReadByte 16" \
-    "CommsCheck 7" "CommsClose"
+  set -- --control bexa --trace 4 "CommsOpen" "BusWriteByte 250 85" "BusReadByte 250" \
+    "CommsCheck 7" "SetDebugLevel 0" "ModBuildList" "ModGetModuleCount" "ModGetModuleName 1" \
+    "CommsClose"
 fi
 exec build/bin/tavixctl --simulate "$@"
