@@ -76,6 +76,8 @@ class ScpiCommands {
   // Sends a query and reads its answer.
   DMMErrs query(std::string_view line, std::string& answer);
   DMMErrs sendOne(std::string_view line);
+  // *RST and *CLS with their pauses, from an unknown function; the pause after *CLS differs.
+  DMMErrs resetAndClear(uint32_t afterClearMs);
   void pause(uint32_t ms) { transport_.pause(ms); }
   // The reading in an answer (0 while the control is disabled).
   DMMErrs toReading(const std::string& answer, double& reading) const;

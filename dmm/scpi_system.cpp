@@ -19,7 +19,7 @@ DMMErrs ScpiCommands::sendOne(std::string_view line) {
   return send(line);
 }
 
-DMMErrs ScpiCommands::InitialiseDMM() {
+DMMErrs ScpiCommands::resetAndClear(uint32_t afterClearMs) {
   state_.readingMode = DMMReadMode_All;
   if (!typeOk()) return DMMErr_InvalidDMMType;
   state_.currentFunction = DMMFunc_Unknown;
@@ -28,24 +28,19 @@ DMMErrs ScpiCommands::InitialiseDMM() {
   if ((result = send("*RST"))) return result;
   pause(kAfterResetMs);
   if ((result = send("*CLS"))) return result;
-  pause(kAfterClearInInitialiseMs);
+  pause(afterClearMs);
+  return DMMErr_None;
+}
+
+DMMErrs ScpiCommands::InitialiseDMM() {
+  DMMErrs result;
+  if ((result = resetAndClear(kAfterClearInInitialiseMs))) return result;
   if ((result = send("SYSTem:REMote"))) return result;
   pause(kAfterRemoteMs);
   return DMMErr_None;
 }
 
-DMMErrs ScpiCommands::ResetDMM() {
-  state_.readingMode = DMMReadMode_All;
-  if (!typeOk()) return DMMErr_InvalidDMMType;
-  state_.currentFunction = DMMFunc_Unknown;
-  transport_.drain(false);
-  DMMErrs result;
-  if ((result = send("*RST"))) return result;
-  pause(kAfterResetMs);
-  if ((result = send("*CLS"))) return result;
-  pause(kAfterClearInResetMs);
-  return DMMErr_None;
-}
+DMMErrs ScpiCommands::ResetDMM() { return resetAndClear(kAfterClearInResetMs); }
 
 DMMErrs ScpiCommands::ClearDMMErrors() {
   return sendOne("*CLS");

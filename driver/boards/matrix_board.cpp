@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/boards/bexa_channel.h"
+#include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/relay_supply.h"
 #include "driver/boards/byte_codecs.h"
@@ -54,30 +55,7 @@ struct Pair {
   uint8_t function;
 };
 
-const BoardRow& row() {
-  return boardRow(BoardId::Mat);
-}
-
-bool present() {
-  return driverState().isBoardPresent(BoardId::Mat);
-}
-
-void trace(const char* what, const std::string& params) {
-  if (traceEnabled(kTraceBoardCommands))
-    TraceDebug(kTraceBoardCommands, std::string("8x8:Mat-") + what, params, "");
-}
-
-uint8_t sendIfPresent(uint8_t command, uint8_t count = 0, const BoardBytes& params = {}) {
-  return present() ? BoardSendCommand(row().base, command, count, params) : uint8_t{kErrNone};
-}
-
-uint8_t settled(uint8_t r) {
-  if (r == kErrNone) {
-    if (present()) BoardWaitReady(row().base);
-    SleepMs(kRelaySettleMs);
-  }
-  return r;
-}
+const BoardAccess kBoard(BoardId::Mat, kRelaySettleMs);
 
 const RoutingRow& routingFor(uint8_t funcCode) {
   for (const RoutingRow& r : kRouting)
@@ -116,24 +94,24 @@ std::vector<uint8_t> groupsFor(uint8_t termCode) {
 }  // namespace
 
 uint8_t MatSetBaseAddress() {
-  return BoardRoutineSetBaseAddress(row(), MatDisconnectAllTerminals);
+  return BoardRoutineSetBaseAddress(kBoard.row(), MatDisconnectAllTerminals);
 }
 
 uint8_t MatGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(row(), info);
+  return BoardRoutineGetInfo(kBoard.row(), info);
 }
 
 uint8_t MatCheckStatus() {
-  return BoardRoutineCheckStatus(row(), {});
+  return BoardRoutineCheckStatus(kBoard.row(), {});
 }
 
 uint8_t MatDisconnectAllTerminals() {
   return WithRelaySupply([] {
-    trace("DisconnectAllTerminals", "");
+    kBoard.trace("DisconnectAllTerminals", "");
     uint8_t r = kErrNone;
-    if (present()) {
-      r = BoardSendCommand(row().base, kCmdDisconnectAll);
-      if (present()) BoardWaitReady(row().base);
+    if (kBoard.present()) {
+      r = BoardSendCommand(kBoard.row().base, kCmdDisconnectAll);
+      if (kBoard.present()) BoardWaitReady(kBoard.row().base);
     }
     SleepMs(kRelaySettleMs);
     return r;
@@ -146,12 +124,12 @@ uint8_t MatDisconnectTerminal(uint8_t termCode) {
     if (groups.empty()) return uint8_t{kErrInvalidTerminal};
     uint8_t r = kErrNone;
     for (uint8_t group : groups) {
-      trace("DisconnectTerminal", std::to_string(group));
-      const uint8_t sent = sendIfPresent(kCmdDisconnectTerminal, 1, {group});
+      kBoard.trace("DisconnectTerminal", std::to_string(group));
+      const uint8_t sent = kBoard.sendIfPresent(kCmdDisconnectTerminal, 1, {group});
       // A group that failed to open is not hidden by the next one.
       if (r == kErrNone) r = sent;
     }
-    return settled(r);
+    return kBoard.settled(r);
   });
 }
 
@@ -161,30 +139,30 @@ uint8_t MatSetFunction(uint8_t termCode, uint8_t funcCode) {
     if (pairs.empty()) return uint8_t{kErrInvalidTerminal};
     uint8_t r = kErrNone;
     for (const Pair& p : pairs) {
-      trace("SetFunction",
+      kBoard.trace("SetFunction",
             "Term=" + std::to_string(p.group) + ", Func=" + std::to_string(p.function));
-      const uint8_t sent = sendIfPresent(kCmdSetFunction, 2, {p.group, p.function});
+      const uint8_t sent = kBoard.sendIfPresent(kCmdSetFunction, 2, {p.group, p.function});
       if (r == kErrNone) r = sent;
     }
-    return settled(r);
+    return kBoard.settled(r);
   });
 }
 
 uint8_t MatStopFrequency() {
-  return sendIfPresent(kCmdStopFrequency);
+  return kBoard.sendIfPresent(kCmdStopFrequency);
 }
 
 uint8_t MatSetFrequency(double hz) {
   const Bytes4 f = EncodeDecFloat(hz);
-  return sendIfPresent(kCmdSetFrequency, 4, {f[0], f[1], f[2], f[3]});
+  return kBoard.sendIfPresent(kCmdSetFrequency, 4, {f[0], f[1], f[2], f[3]});
 }
 
 uint8_t MatGetFrequency(double& hz) {
   BoardBytes results{};
   uint8_t r = kErrNone;
-  if (present()) {
-    r = BoardSendCommand(row().base, kCmdGetFrequency);
-    if (r == kErrNone) r = BoardReadResults(row().base, 4, results);
+  if (kBoard.present()) {
+    r = BoardSendCommand(kBoard.row().base, kCmdGetFrequency);
+    if (r == kErrNone) r = BoardReadResults(kBoard.row().base, 4, results);
     if (r != kErrNone) results = {};
   }
   hz = DecodeDecFloat({results[0], results[1], results[2], results[3]});

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/boards/bexa_channel.h"
+#include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/relay_supply.h"
 #include "driver/debug_trace.h"
@@ -53,32 +54,7 @@ constexpr uint8_t kHighestLedState = 2;
 constexpr uint32_t kRelaySettleMs = 50;
 constexpr uint32_t kDmmSettleMs = 100;
 
-const BoardRow& row() {
-  return boardRow(BoardId::Term);
-}
-
-bool present() {
-  return driverState().isBoardPresent(BoardId::Term);
-}
-
-void trace(const char* what, const std::string& params) {
-  if (traceEnabled(kTraceBoardCommands))
-    TraceDebug(kTraceBoardCommands, std::string("8x8:Term-") + what, params, "");
-}
-
-// A command that is skipped while the board is absent, and counts as done.
-uint8_t sendIfPresent(uint8_t command, uint8_t count = 0, const BoardBytes& params = {}) {
-  return present() ? BoardSendCommand(row().base, command, count, params) : uint8_t{kErrNone};
-}
-
-// After a relay command went through: wait for the board, then let the contacts settle.
-uint8_t settled(uint8_t r) {
-  if (r == kErrNone) {
-    if (present()) BoardWaitReady(row().base);
-    SleepMs(kRelaySettleMs);
-  }
-  return r;
-}
+const BoardAccess kBoard(BoardId::Term, kRelaySettleMs);
 
 }  // namespace
 
@@ -96,24 +72,24 @@ uint8_t TermBoardFunction(uint8_t funcCode) {
 }
 
 uint8_t TermSetBaseAddress() {
-  return BoardRoutineSetBaseAddress(row(), TermDisconnectAllTerminals);
+  return BoardRoutineSetBaseAddress(kBoard.row(), TermDisconnectAllTerminals);
 }
 
 uint8_t TermGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(row(), info);
+  return BoardRoutineGetInfo(kBoard.row(), info);
 }
 
 uint8_t TermCheckStatus() {
-  return BoardRoutineCheckStatus(row(), {});
+  return BoardRoutineCheckStatus(kBoard.row(), {});
 }
 
 uint8_t TermDisconnectAllTerminals() {
   return WithRelaySupply([] {
-    trace("DisconnectAllTerminals", "");
+    kBoard.trace("DisconnectAllTerminals", "");
     uint8_t opened = kErrNone;
-    if (present()) {
-      opened = BoardSendCommand(row().base, kCmdDisconnectAll);
-      if (present()) BoardWaitReady(row().base);
+    if (kBoard.present()) {
+      opened = BoardSendCommand(kBoard.row().base, kCmdDisconnectAll);
+      if (kBoard.present()) BoardWaitReady(kBoard.row().base);
     }
     SleepMs(kRelaySettleMs);
     const uint8_t r = TermSetAttenuation(0);
@@ -127,8 +103,8 @@ uint8_t TermDisconnectTerminal(uint8_t termCode) {
   return WithRelaySupply([termCode] {
     const auto group = TermRelayGroup(termCode);
     if (!group) return uint8_t{kErrInvalidTerminal};
-    trace("DisconnectTerminal", std::to_string(*group));
-    return settled(sendIfPresent(kCmdDisconnectTerminal, 1, {*group}));
+    kBoard.trace("DisconnectTerminal", std::to_string(*group));
+    return kBoard.settled(kBoard.sendIfPresent(kCmdDisconnectTerminal, 1, {*group}));
   });
 }
 
@@ -137,16 +113,16 @@ uint8_t TermSetTerminal(uint8_t termCode, uint8_t funcCode) {
     const auto group = TermRelayGroup(termCode);
     if (!group) return uint8_t{kErrInvalidTerminal};
     const uint8_t function = TermBoardFunction(funcCode);
-    trace("SetTerminal", "Term=" + std::to_string(*group) + ", Func=" + std::to_string(function));
-    return settled(sendIfPresent(kCmdSetTerminal, 2, {*group, function}));
+    kBoard.trace("SetTerminal", "Term=" + std::to_string(*group) + ", Func=" + std::to_string(function));
+    return kBoard.settled(kBoard.sendIfPresent(kCmdSetTerminal, 2, {*group, function}));
   });
 }
 
 uint8_t TermSetAttenuation(uint8_t attenuation) {
   if (attenuation > kHighestAttenuation) return kErrInvalidParameter;
   return WithRelaySupply([attenuation] {
-    trace("SetAttenuation", std::to_string(attenuation));
-    return settled(sendIfPresent(kCmdSetAttenuation, 1, {attenuation}));
+    kBoard.trace("SetAttenuation", std::to_string(attenuation));
+    return kBoard.settled(kBoard.sendIfPresent(kCmdSetAttenuation, 1, {attenuation}));
   });
 }
 
@@ -154,14 +130,14 @@ uint8_t TermSetLED(uint8_t termCode, uint8_t state) {
   const auto group = TermRelayGroup(termCode);
   if (!group) return kErrInvalidTerminal;
   if (state > kHighestLedState) return kErrInvalidParameter;
-  trace("SetLED", "Term=" + std::to_string(*group) + ", State=" + std::to_string(state));
-  uint8_t r = sendIfPresent(kCmdSetLED, 2, {*group, state});
+  kBoard.trace("SetLED", "Term=" + std::to_string(*group) + ", State=" + std::to_string(state));
+  uint8_t r = kBoard.sendIfPresent(kCmdSetLED, 2, {*group, state});
   // The DMM socket's lamp follows the four-wire DMM socket's.
-  if (*group == kGroupDmm4 && present()) {
-    const uint8_t follow = BoardSendCommand(row().base, kCmdSetLED, 2, {kGroupDmm, state});
+  if (*group == kGroupDmm4 && kBoard.present()) {
+    const uint8_t follow = BoardSendCommand(kBoard.row().base, kCmdSetLED, 2, {kGroupDmm, state});
     if (r == kErrNone) r = follow;
   }
-  if (r == kErrNone && present()) BoardWaitReady(row().base);
+  if (r == kErrNone && kBoard.present()) BoardWaitReady(kBoard.row().base);
   return r;
 }
 
