@@ -103,6 +103,7 @@ int runHost(const Options& o, Console console, std::unique_ptr<HostEnvironment>*
   std::unique_ptr<HostEnvironment> env = makeEnvironment(o, entry, console.out, &why);
   if (!env) return hostError(console, why);
   SignalWatch signals(env->loop);
+  env->prompts.stopRequested = [&signals] { return signals.caught() != 0; };
 
   // A control that reads its trace when it starts finds it in its variable, for this run only.
   ScopedVariable trace;
@@ -122,6 +123,7 @@ int runHost(const Options& o, Console console, std::unique_ptr<HostEnvironment>*
       *control, plan, env->loop, [&signals] { return signals.caught() != 0; }, console);
   // Terminate runs here, before the site, the ports and the simulated unit go.
   control.reset();
+  env->prompts.stopRequested = nullptr;
   if (keep) *keep = std::move(env);
   if (signals.caught()) return SignalWatch::exitStatus(signals.caught());
   return status;
