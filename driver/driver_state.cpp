@@ -7,4 +7,9 @@ DriverState& driverState() {
   return state;
 }
 
+const std::string& LocalText(int entry) {
+  const DriverState& st = driverState();
+  return st.texts.text(st.locale(), entry);
+}
+
 }  // namespace driver

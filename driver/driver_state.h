@@ -55,6 +55,12 @@ struct DriverState {
   // range takes half the control voltage.
   bool hvVersionFlag = true;
 
+  // Tick (ms) at the end of the last TerminalSetOutput; range changes of the amplifier
+  // functions wait until the output has settled since then.
+  uint32_t lastOutputChange = 0;
+  // The thermocouple voltage of the last thermocouple output, before cold-junction correction.
+  double lastTcVoltage = 0;
+
   TextTable texts;
   FunctionModel functions;
   std::array<TerminalRecord, kTerminalCount + 1> terminals{};  // index 1..10
@@ -68,5 +74,8 @@ struct DriverState {
 };
 
 DriverState& driverState();
+
+// Text `entry` of the driver's table in the driver's locale.
+const std::string& LocalText(int entry);
 
 }  // namespace driver

@@ -1,31 +1,260 @@
 #include "driver/health_poll.h"
 
+#include <initializer_list>
+
+#include "driver/boards/ac_high_frequency_board.h"
+#include "driver/boards/bexa_channel.h"
+#include "driver/boards/bnc_time_cl_boards.h"
+#include "driver/boards/current_boards.h"
+#include "driver/boards/high_voltage_board.h"
+#include "driver/boards/matrix_board.h"
+#include "driver/boards/pelor_boards.h"
+#include "driver/boards/resistance_board.h"
+#include "driver/boards/terminal_relay_board.h"
+#include "driver/boards/voltage_source_board.h"
 #include "driver/driver_state.h"
-#include "driver/operation_status.h"
+#include "driver/error_codes.h"
+#include "driver/notifier.h"
+#include "driver/output_control.h"
 
 namespace driver {
 namespace {
 
+constexpr int kPollBoards = 12;
+constexpr int kMaxPasses = 4;
 constexpr uint8_t kTemperatureSources = 5;  // 0..4: V-Source module and shunt, I, Res, HI
+
+enum PollBoard : int {
+  kPollHV = 1,
+  kPollHighCurrent = 2,
+  kPollVSource = 3,
+  kPollACSynth = 4,
+  kPollCurrent = 5,
+  kPollMatrix = 6,
+  kPollTerminal = 7,
+  kPollResistance = 8,
+  kPollCL = 9,
+  kPollTimeMarker = 10,
+  kPollBNC = 11,
+  kPollACHiFreq = 12,
+};
+
+struct BoardCodes {
+  uint8_t reset;
+  uint8_t stopped;
+};
+// Index 0 and the boards without names of their own keep the plain codes.
+constexpr BoardCodes kNamedCodes[kPollBoards + 1] = {
+    {kErrBoardReset, kErrBoardStopped},            // -
+    {kErrResetHV, kErrStoppedHV},                  // 1
+    {kErrResetHighCurrent, kErrStoppedHighCurrent},  // 2
+    {kErrResetVSource, kErrStoppedVSource},        // 3
+    {kErrBoardReset, kErrBoardStopped},            // 4
+    {kErrResetCurrent, kErrStoppedCurrent},        // 5
+    {kErrResetMatrix, kErrStoppedMatrix},          // 6
+    {kErrResetTerminal, kErrStoppedTerminal},      // 7
+    {kErrResetResistance, kErrStoppedResistance},  // 8
+    {kErrResetCL, kErrStoppedCL},                  // 9
+    {kErrBoardReset, kErrBoardStopped},            // 10
+    {kErrResetBNC, kErrStoppedBNC},                // 11
+    {kErrBoardReset, kErrBoardStopped},            // 12
+};
+
+bool isOneOf(uint8_t v, std::initializer_list<uint8_t> set) {
+  for (uint8_t s : set)
+    if (s == v) return true;
+  return false;
+}
+
+bool boardServes(int board, uint8_t f) {
+  switch (board) {
+    case kPollHV:
+      return isOneOf(f, {3, 6, 22});
+    case kPollHighCurrent:
+      return isOneOf(f, {8, 9, 11, 12});
+    case kPollVSource:
+      return (f >= 1 && f <= 12) || isOneOf(f, {21, 22, 23, 27});
+    case kPollCurrent:
+      return f >= 7 && f <= 12;
+    case kPollResistance:
+      return f == 15 || f == 16;
+    case kPollCL:
+      return f == 17 || f == 18;
+    default:
+      return false;
+  }
+}
+
+// Some terminal that is not being switched has a function the board serves.
+bool servesSelectedFunction(int board) {
+  const DriverState& st = driverState();
+  for (uint8_t t = 1; t <= kTerminalCount; ++t) {
+    const TerminalRecord& rec = st.terminals[t];
+    if (!rec.changing && boardServes(board, rec.function)) return true;
+  }
+  return false;
+}
+
+bool serviceRequestLine() {
+  bool active = false;
+  BexaReadModuleSRQ(active);
+  return active;
+}
+
+// One pass over the boards: the combined result, the board it names, and the amplifier boards
+// that asked for every output to go off.
+struct Pass {
+  uint8_t result = kErrNone;
+  int offending = 0;
+  bool allOff[kPollBoards + 1] = {};
+
+  void combine(uint8_t a, int board) {
+    if (a == kErrNone) return;
+    const bool silent = a == kErrBoardStopped, reset = a == kErrBoardReset;
+    if (result == kErrNone) {
+      if (silent || reset || servesSelectedFunction(board)) {
+        result = a;
+        offending = board;
+      }
+    } else if (result == kErrResetMultiple && silent) {
+      result = kErrBoardStopped;
+      offending = board;
+    } else if (result == kErrBoardStopped && silent) {
+      result = kErrUnitStopped;
+      offending = 0;
+    } else if (result == kErrBoardReset && silent) {
+      result = kErrBoardStopped;
+      offending = board;
+    } else if (result == kErrBoardReset && reset) {
+      result = kErrResetMultiple;
+      offending = 0;
+    }
+  }
+};
+
+uint8_t askBoard(int board, bool line, bool force, Pass& pass) {
+  const bool amplifierAsked = line || force;
+  bool allOff = false;
+  uint8_t a = kErrNone;
+  switch (board) {
+    case kPollHV:
+      if (amplifierAsked) a = HVCheckStatus(allOff);
+      break;
+    case kPollHighCurrent:
+      if (amplifierAsked) a = HICheckStatus(allOff);
+      break;
+    case kPollCurrent:
+      if (amplifierAsked) a = ICheckStatus(allOff);
+      break;
+    case kPollVSource:
+      if (line) a = VSrcCheckStatus();
+      break;
+    case kPollMatrix:
+      if (line) a = MatCheckStatus();
+      break;
+    case kPollTerminal:
+      if (line) a = TermCheckStatus();
+      break;
+    case kPollResistance:
+      if (line) a = ResCheckStatus();
+      break;
+    case kPollCL:
+      if (line) a = CLCheckStatus();
+      break;
+    case kPollBNC:
+      if (line) a = BNCCheckStatus();
+      break;
+    case kPollACHiFreq:
+      if (line) a = ACHiFreqCheckStatus();
+      break;
+    default:  // the AC synthesiser and the time-marker board report nothing
+      break;
+  }
+  if (allOff) pass.allOff[board] = true;
+  return a;
+}
+
+class PollGuard {
+ public:
+  PollGuard() { driverState().pollGuard = true; }
+  ~PollGuard() { driverState().pollGuard = false; }
+};
 
 }  // namespace
 
 uint8_t RunHealthPoll(bool force, bool suppress) {
-  return kErrNone;
+  DriverState& st = driverState();
+  if (st.pollGuard) return kErrNone;
+  PollGuard guard;
+  if (st.unitState != kUnitRunning) return kErrNone;
+
+  bool line = serviceRequestLine();
+  Pass pass;
+  int passes = 0;
+  // A pass runs while a board asks for attention (or the caller forces one); a reset that was
+  // named ends the asking, since naming it read the board's reset indication away. Four passes
+  // with the line still asserted mean nobody explains it.
+  while ((line || force) && passes < kMaxPasses) {
+    for (int board = 1; board <= kPollBoards; ++board)
+      pass.combine(askBoard(board, line, force, pass), board);
+    if (line && st.settings.pelor) {
+      PelorFPCheckStatus();
+      PelorTMCheckStatus();
+    }
+
+    bool stop = false;
+    if (pass.result == kErrUnitStopped) {
+      stop = true;
+    } else if (pass.result == kErrBoardStopped) {
+      stop = true;
+      pass.result = kNamedCodes[pass.offending].stopped;
+    } else if (pass.result == kErrBoardReset) {
+      pass.result = kNamedCodes[pass.offending].reset;
+    }
+    for (int board : {kPollHV, kPollHighCurrent, kPollCurrent}) {
+      if (!pass.allOff[board]) continue;
+      TerminalsAllOff(false);
+      pass.allOff[board] = false;
+    }
+    line = serviceRequestLine();
+    force = false;
+    if (stop) break;
+    ++passes;
+  }
+
+  uint8_t result = pass.result;
+  if (result == kErrNone && passes == kMaxPasses) result = kErrSrqStuck;
+  if (result != kErrNone && !suppress) RaiseErrorEvent(result);
+  return result;
 }
 
 uint8_t PollError(bool bSuppressErrorEvent) {
   if (driverState().unitState != kUnitRunning) return kErrNone;
-  return kErrOperationUnavailable;
+  return RunHealthPoll(false, bSuppressErrorEvent);
 }
 
 uint8_t GetTemperature(uint8_t source, double& fdDegC) {
   if (source >= kTemperatureSources) return kErrNone;
-  return kErrOperationUnavailable;
+  switch (source) {
+    case 0:
+    case 1:
+      return VSrcGetTemperature(source, fdDegC);
+    case 2:
+      return IGetTemperature(fdDegC);
+    case 3:
+      return ResGetTemperature(fdDegC);
+    default:
+      return HIGetTemperature(fdDegC);
+  }
 }
 
-// No board reports an overload to this build, so no terminal is overloaded.
 bool GetOverloadErrorState(uint8_t termCode) {
+  const DriverState& st = driverState();
+  if (st.functions.TerminalIsPresent(termCode) != kErrNone) return false;
+  const TerminalRecord& rec = st.terminals[termCode];
+  if (rec.changing || rec.output == 0) return false;
+  if (rec.function == 7 || rec.function == 10) return IGetOverload();
+  if (isOneOf(rec.function, {8, 9, 11, 12})) return HIGetOverload();
   return false;
 }
 

@@ -35,6 +35,11 @@ HostForm* hostForm() {
   return loadedForm().get();
 }
 
+platform::Prompts* hostPrompts() {
+  HostForm* form = hostForm();
+  return form ? &form->site().prompts() : nullptr;
+}
+
 HostForm& useHostForm(automation::Site& site) {
   if (!loadedForm()) loadedForm() = std::make_unique<HostForm>(site);
   return *loadedForm();

@@ -42,6 +42,8 @@ class HostForm {
 
 // The loaded form, or null before first use.
 HostForm* hostForm();
+// The host's prompts, or null while no form is loaded (nothing can be shown then).
+platform::Prompts* hostPrompts();
 // The form, created with `site` when it is not loaded yet.
 HostForm& useHostForm(automation::Site& site);
 void unloadHostForm();

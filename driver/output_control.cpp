@@ -1,65 +1,343 @@
 #include "driver/output_control.h"
 
+#include <cmath>
+
+#include "driver/boards/ac_high_frequency_board.h"
+#include "driver/boards/ac_synthesiser_board.h"
+#include "driver/boards/bnc_time_cl_boards.h"
+#include "driver/boards/current_boards.h"
+#include "driver/boards/high_voltage_board.h"
+#include "driver/boards/resistance_board.h"
+#include "driver/boards/terminal_relay_board.h"
+#include "driver/boards/voltage_source_board.h"
+#include "driver/driver_state.h"
+#include "driver/error_codes.h"
+#include "driver/function_sequences.h"
 #include "driver/operation_status.h"
+#include "driver/pauses.h"
+#include "driver/terminal_output.h"
+#include "driver/unit_settings.h"
 
 namespace driver {
+namespace {
 
-uint8_t TerminalSetFunction(uint8_t, uint8_t) {
-  return kErrOperationUnavailable;
+constexpr uint8_t kTermMain = 1, kTermAux = 2, kTermFourWire = 3, kTermHiFreq = 10;
+constexpr uint32_t kRelayPauseMs = 50;
+constexpr uint32_t kHighVoltageSettleMs = 1000, kHighCurrentSettleMs = 500;
+constexpr uint32_t kAfterFrequencyMs = 300, kHiFreqReadBackMs = 50;
+constexpr double kDutyScale = 10000;
+constexpr uint32_t kDutyCountMax = 16'777'215;
+constexpr uint8_t kStateCount = 3;  // lamp states 0..2
+
+bool isOneOf(uint8_t v, std::initializer_list<uint8_t> set) {
+  for (uint8_t s : set)
+    if (s == v) return true;
+  return false;
 }
-uint8_t TerminalGetFunction(uint8_t, uint8_t&) {
-  return kErrOperationUnavailable;
+
+bool isHighVoltage(uint8_t f) {
+  return isOneOf(f, {3, 6, 22});
 }
-uint8_t TerminalOff(uint8_t, bool) {
-  return kErrOperationUnavailable;
+bool isSynthesiserFunction(uint8_t f) {
+  return isOneOf(f, {4, 5, 6, 10, 11, 12});
 }
-uint8_t TerminalsAllOff(bool) {
-  return kErrOperationUnavailable;
+bool isAmplitudeFunction(uint8_t f) {
+  return isOneOf(f, {21, 22, 23});
 }
-uint8_t TerminalShowState(uint8_t, uint8_t) {
-  return kErrOperationUnavailable;
+
+// The record of a present terminal, or null (the caller answers 11).
+TerminalRecord* presentRecord(uint8_t t) {
+  DriverState& st = driverState();
+  if (st.functions.TerminalIsPresent(t) != kErrNone) return nullptr;
+  return &st.terminals[t];
 }
-uint8_t TerminalSetRange(uint8_t, uint8_t) {
-  return kErrOperationUnavailable;
+
+// The terminal relay board's attenuation for ranges 1..4 of the direct voltage outputs.
+uint8_t attenuationFor(uint8_t range) {
+  static constexpr uint8_t kByRange[] = {0, 3, 1, 2, 0};
+  return range <= 4 ? kByRange[range] : 0;
 }
-uint8_t TerminalGetRange(uint8_t, uint8_t&) {
-  return kErrOperationUnavailable;
+
+// The first failure of a run of operations, all of which run.
+uint8_t firstFailure(std::initializer_list<uint8_t> results) {
+  for (uint8_t r : results)
+    if (r != kErrNone) return r;
+  return kErrNone;
 }
-uint8_t TerminalSetOutput(uint8_t, double, bool, bool) {
-  return kErrOperationUnavailable;
+
+// Switches the boards behind function f to range r; `stored` receives the range the terminal
+// then holds.
+uint8_t selectBoardRange(uint8_t t, uint8_t f, uint8_t r, uint8_t& stored) {
+  stored = r;
+  switch (f) {
+    case 1: case 4: case 29:
+      TermSetAttenuation(attenuationFor(r));
+      return VSrcSetRange(f, t, r);
+    case 2: case 5:
+      // The two-wire outputs share one source range below the top one, divided down by the
+      // terminal relay's attenuator.
+      stored = r <= 3 ? 3 : 4;
+      TermSetAttenuation(r <= 3 ? 2 : 0);
+      return VSrcSetRange(f, t, stored);
+    case 3: case 6: {
+      WaitSettled(kHighVoltageSettleMs);
+      const uint8_t hv = HVSetRange(f, r);
+      return firstFailure({hv, VSrcSetRange(f, t, r)});
+    }
+    case 7: case 10: {
+      const uint8_t i = ISetRange(r);
+      return firstFailure({i, VSrcSetRange(f, t, r)});
+    }
+    case 8: case 9: case 11: case 12: {
+      WaitSettled(kHighCurrentSettleMs);
+      const uint8_t hi = HISetRange(f, r);
+      return firstFailure({hi, VSrcSetRange(f, t, r)});
+    }
+    case 13: case 14: case 15: case 16: case 28:
+      return ResSetActiveRange(f, r);
+    case 21: case 22: case 23: {
+      uint8_t hv = kErrNone;
+      if (f == 22) {
+        WaitSettled(kHighVoltageSettleMs);
+        hv = HVSetRange(22, r);
+      }
+      const uint8_t v = VSrcSetRange(f, t, r);
+      const uint8_t bncFunction = BNCSetFunction(f);
+      return firstFailure({hv, v, bncFunction, BNCSetRange(r)});
+    }
+    case 27:
+      TermSetAttenuation(0);
+      return VSrcSetRange(27, t, 4);
+    case 32: {
+      const uint8_t hf = ACHiFreqSetRange(r);
+      return firstFailure({hf, VSrcSetRange(4, t, r)});
+    }
+    default:  // 17..20, 24, 30, 31: the range is the terminal's alone
+      return kErrNone;
+  }
 }
-uint8_t TerminalGetOutput(uint8_t, double&) {
-  return kErrOperationUnavailable;
+
+}  // namespace
+
+uint8_t TerminalSetFunction(uint8_t t, uint8_t f) {
+  LoadDriverSettings();
+  DriverState& st = driverState();
+  if (const uint8_t r = st.functions.FunctionIsTerminalValid(f, t); r != kErrNone) return r;
+  TerminalRecord& rec = st.terminals[t];
+  if (f != 0) {
+    if (rec.function != 0) return kErrInvalidForTerminalState;
+    for (uint8_t u = 1; u <= kTerminalCount; ++u)
+      if (u != t && !AreFunctionsCompatible(f, st.terminals[u].function))
+        return kErrFunctionIncompatible;
+  } else if (rec.function == kFunctionBusy) {
+    return kErrInvalidForTerminalState;
+  }
+
+  rec.changing = true;
+  uint8_t result = kErrNone;
+  if (f == 0) {
+    const uint8_t current = rec.function;
+    result = current == 0 || current >= kFunctionCount ? uint8_t{kErrInvalidFunction}
+                                                       : RunReleaseSequence(t, current);
+    rec.function = 0;
+    rec.range = 0;
+    auto free = [&](uint8_t u) {
+      st.terminals[u].function = 0;
+      st.terminals[u].range = 0;
+    };
+    if (t == kTermFourWire) {
+      free(kTermMain);
+      free(kTermAux);
+    } else if ((t == kTermMain || t == kTermAux) && st.terminals[kTermMain].function == 0 &&
+               st.terminals[kTermAux].function == 0) {
+      free(kTermFourWire);
+    }
+  } else {
+    result = RunSelectionSequence(t, f);
+    if (result == kErrNone) {
+      rec.function = f;
+      rec.range = 0;
+      rec.output = 0;
+      if (t == kTermFourWire) {
+        st.terminals[kTermMain].function = kFunctionBusy;
+        st.terminals[kTermAux].function = kFunctionBusy;
+      } else if (t == kTermMain || t == kTermAux) {
+        st.terminals[kTermFourWire].function = kFunctionBusy;
+      }
+    }
+  }
+  rec.changing = false;
+  return result;
 }
-uint8_t TerminalSetACFreq(uint8_t, double) {
-  return kErrOperationUnavailable;
+
+uint8_t TerminalGetFunction(uint8_t t, uint8_t& funcCode) {
+  const TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  funcCode = rec->function;
+  return kErrNone;
 }
-uint8_t TerminalGetACFreq(uint8_t, double&) {
-  return kErrOperationUnavailable;
+
+uint8_t TerminalOff(uint8_t t, bool bDisplayRamping) {
+  TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  rec->changing = true;
+  TerminalSetOutput(t, 0, true, bDisplayRamping);
+  TerminalSetFunction(t, 0);
+  rec->changing = false;
+  return kErrNone;
 }
-uint8_t TerminalSetACWaveform(uint8_t, uint8_t) {
-  return kErrOperationUnavailable;
+
+uint8_t TerminalsAllOff(bool bDisplayRamping) {
+  uint8_t result = kErrNone;
+  for (uint8_t t = 1; t <= kTerminalCount; ++t) result = TerminalOff(t, bDisplayRamping);
+  return result;
 }
-uint8_t TerminalGetACWaveform(uint8_t, uint8_t&) {
-  return kErrOperationUnavailable;
+
+uint8_t TerminalShowState(uint8_t t, uint8_t state) {
+  if (!presentRecord(t)) return kErrInvalidTerminal;
+  if (state >= kStateCount) return kErrInvalidParameter;
+  return TermSetLED(t, state);
 }
-uint8_t TerminalSetDutyCycle(uint8_t, double) {
-  return kErrOperationUnavailable;
+
+uint8_t TerminalSetRange(uint8_t t, uint8_t r) {
+  TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  const uint8_t f = rec->function;
+  if (const uint8_t valid = IsRangeValid(f, r); valid != kErrNone) return valid;
+
+  const DriverState& st = driverState();
+  const bool coldJunctionOnly = f == 29 && st.settings.cjcOn && st.lastTcVoltage == 0;
+  uint8_t result = kErrNone;
+  uint8_t stored = r;
+  if (rec->output != 0 && !coldJunctionOnly) {
+    result = kErrOutputNotZero;
+  } else {
+    rec->changing = true;
+    TermDisconnectTerminal(t);
+    SleepMs(kRelayPauseMs);
+    result = selectBoardRange(t, f, r, stored);
+  }
+  // The terminal relay gets its function back in every case, also after a refusal, so the
+  // terminal never stays disconnected behind a range that did not change.
+  SleepMs(kRelayPauseMs);
+  const uint8_t relay = TermSetTerminal(t, f);
+  SleepMs(kRelayPauseMs);
+  const uint8_t trip = isHighVoltage(f) ? HVResetTrip() : uint8_t{kErrNone};
+  rec->changing = false;
+  result = firstFailure({result, relay, trip});
+  if (result == kErrNone) rec->range = stored;
+  return result;
 }
-uint8_t TerminalGetDutyCycle(uint8_t, double&) {
-  return kErrOperationUnavailable;
+
+uint8_t TerminalGetRange(uint8_t t, uint8_t& rangeCode) {
+  const TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  rangeCode = rec->range;
+  return kErrNone;
 }
-uint8_t TerminalSetAttrib1(uint8_t, double) {
-  return kErrOperationUnavailable;
+
+uint8_t TerminalGetOutput(uint8_t t, double& fdOutput) {
+  const TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  // A temperature would come back through the conversion tables, which are not loaded.
+  if (rec->function == 28 || rec->function == 29) return kErrOperationUnavailable;
+  fdOutput = rec->output;
+  return kErrNone;
 }
-uint8_t TerminalGetAttrib1(uint8_t, double&) {
-  return kErrOperationUnavailable;
+
+uint8_t TerminalSetACFreq(uint8_t t, double hz) {
+  const TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  const std::optional<FrequencyWindow> window = ACFrequencyWindow(rec->function, rec->range);
+  if (!window) return kErrInvalidForFunction;
+  if (std::isnan(hz)) return kErrInvalidParameter;
+  hz = std::clamp(hz, window->lowest, window->highest);
+
+  const bool hiFreq = t == kTermHiFreq;
+  if (const uint8_t r = hiFreq ? ACHiFreqSetFrequency(hz) : ACSetFrequency(hz); r != kErrNone)
+    return r;
+  if (isOneOf(rec->function, {6, 11, 12})) SleepMs(kAfterFrequencyMs);
+  double actual = 0;
+  if (hiFreq) {
+    SleepMs(kHiFreqReadBackMs);
+    if (const uint8_t r = ACHiFreqGetFrequency(actual); r != kErrNone) return r;
+  } else {
+    actual = ACGetFrequency();
+  }
+  return VSrcSetACFreq(actual);
 }
-uint8_t TerminalSetAttrib2(uint8_t, double) {
-  return kErrOperationUnavailable;
+
+uint8_t TerminalGetACFreq(uint8_t t, double& fdACFreq) {
+  if (!presentRecord(t)) return kErrInvalidTerminal;
+  if (t == kTermHiFreq) return ACHiFreqGetFrequency(fdACFreq);
+  fdACFreq = ACGetFrequency();
+  return kErrNone;
 }
-uint8_t TerminalGetAttrib2(uint8_t, double&) {
-  return kErrOperationUnavailable;
+
+uint8_t TerminalSetACWaveform(uint8_t t, uint8_t waveform) {
+  const TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  if (const uint8_t r = CheckACWaveform(rec->function, waveform); r != kErrNone) return r;
+  return isAmplitudeFunction(rec->function) ? BNCSetCoupling(waveform) : ACSetWaveform(waveform);
+}
+
+uint8_t TerminalGetACWaveform(uint8_t t, uint8_t& waveform) {
+  const TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  if (isSynthesiserFunction(rec->function)) {
+    waveform = static_cast<uint8_t>(ACGetWaveform());
+    return kErrNone;
+  }
+  if (isAmplitudeFunction(rec->function)) {
+    waveform = BNCGetCoupling();
+    return kErrNone;
+  }
+  return kErrInvalidForFunction;
+}
+
+uint8_t TerminalSetDutyCycle(uint8_t t, double fdDuty) {
+  const TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  if (rec->function != 30 && rec->function != 31) return kErrInvalidForFunction;
+  const double count = std::nearbyint(fdDuty * kDutyScale);
+  if (!(count >= 0 && count <= kDutyCountMax)) return kErrInvalidParameter;
+  return TimeSetCount(static_cast<uint32_t>(count));
+}
+
+uint8_t TerminalGetDutyCycle(uint8_t t, double& fdDuty) {
+  if (!presentRecord(t)) return kErrInvalidTerminal;
+  uint32_t count = 0;
+  if (const uint8_t r = TimeGetCount(count); r != kErrNone) return r;
+  fdDuty = count / kDutyScale;
+  return kErrNone;
+}
+
+uint8_t TerminalSetAttrib1(uint8_t t, double fdAttrib) {
+  TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  rec->attrib1 = fdAttrib;
+  return kErrNone;
+}
+
+uint8_t TerminalGetAttrib1(uint8_t t, double& fdAttrib) {
+  const TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  fdAttrib = rec->attrib1;
+  return kErrNone;
+}
+
+uint8_t TerminalSetAttrib2(uint8_t t, double fdAttrib) {
+  TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  rec->attrib2 = fdAttrib;
+  return kErrNone;
+}
+
+uint8_t TerminalGetAttrib2(uint8_t t, double& fdAttrib) {
+  const TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  fdAttrib = rec->attrib2;
+  return kErrNone;
 }
 
 }  // namespace driver

@@ -1,8 +1,11 @@
 // The terminal operations: functions, ranges, output values with ramping, AC frequency and
 // waveform, duty cycle and the free attributes, one record per terminal (DriverState).
 //
-// Not built yet: every operation answers that it cannot do this in the driver's state and
-// changes nothing. The method frame has already checked that the unit runs.
+// A terminal goes from free (function 0) to a selected function with no range; a range can be
+// chosen only at zero output; an output needs a range. Terminal 3 is the four-wire pair of 1
+// and 2: selecting on one side marks the other "Busy" (254). Every operation answers 11 for a
+// terminal code that is not a present terminal. The method frame has already checked that the
+// unit runs; start-up, shutdown and the health poll call TerminalsAllOff directly.
 #pragma once
 
 #include <cstdint>

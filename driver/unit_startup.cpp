@@ -1,20 +1,218 @@
 #include "driver/unit_startup.h"
 
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "driver/boards/ac_high_frequency_board.h"
+#include "driver/boards/ac_synthesiser_board.h"
+#include "driver/boards/bexa_channel.h"
+#include "driver/boards/bnc_time_cl_boards.h"
+#include "driver/boards/current_boards.h"
+#include "driver/boards/high_voltage_board.h"
+#include "driver/boards/matrix_board.h"
+#include "driver/boards/pelor_boards.h"
+#include "driver/boards/resistance_board.h"
+#include "driver/boards/terminal_relay_board.h"
+#include "driver/boards/voltage_source_board.h"
 #include "driver/driver_state.h"
-#include "driver/operation_status.h"
+#include "driver/error_codes.h"
+#include "driver/host_form.h"
+#include "driver/output_control.h"
+#include "driver/pauses.h"
+#include "driver/progress_forms.h"
 
 namespace driver {
+namespace {
 
-uint8_t StartupUnit(bool bSilentStartup) {
-  DriverState& st = driverState();
-  if (!st.linkOpen) {
-    st.unitState = kUnitStopped;
-    return kErrNotConnected;
-  }
-  st.unitState = kUnitStopped;
-  return kErrOperationUnavailable;
+enum StartupText {
+  kTextUnitTitle = 602,
+  kTextTestMode = 603,
+  kTextStartingUp = 605,
+  kTextShuttingDown = 606,
+};
+
+constexpr uint8_t kProgressAfterReset = 7;
+constexpr int kProgressSteps = 14;
+constexpr uint32_t kLampPauseMs = 50;
+constexpr uint32_t kBeforeCloseMs = 300;
+constexpr uint32_t kShutdownFirstStepMs = 10, kAfterLinkClosedMs = 100;
+constexpr double kShutdownSteps = 19;
+constexpr uint8_t kHvVersionWithFullRange = 3;
+
+// The board initialisations in their order: the operation, the progress after it (step n of
+// 14) and the text a board that cannot be initialised adds to the message list.
+struct BoardStep {
+  uint8_t (*initialise)();
+  int progressStep;
+  int missingText;
+};
+const std::array<BoardStep, 10> kAfterLampTest = {{
+    {VSrcSetBaseAddress, 3, kErrInitVSource},
+    {CLSetBaseAddress, 4, kErrInitCL},
+    {ResSetBaseAddress, 5, kErrInitRes},
+    {MatSetBaseAddress, 0, kErrInitMatrix},  // sets 50 directly
+    {ISetBaseAddress, 8, kErrInitCurrent},
+    {ACSetBaseAddress, 9, kErrInitACSynth},
+    {HVSetBaseAddress, 10, kErrInitHV},
+    {HISetBaseAddress, 11, kErrInitHighCurrent},
+    {TimeSetBaseAddress, 12, kErrInitScope100MHz},
+    {ACHiFreqSetBaseAddress, 13, kErrInitACHiFreq},
+}};
+constexpr uint8_t kMatrixProgress = 50;
+
+constexpr std::array<uint8_t, 7> kLampOrder = {9, 5, 1, 2, 4, 6, 7};
+
+uint8_t progressOfStep(int n) {
+  return static_cast<uint8_t>(std::lround(n * 100.0 / kProgressSteps));
 }
 
-void ShutdownUnit() {}
+std::string translated(uint8_t code) {
+  const DriverState& st = driverState();
+  std::string text;
+  TranslateErrorCode(st.texts, st.locale(), code, text);
+  return text;
+}
+
+// The terminal lamps light one after another, then go out in the same order.
+void lampTest() {
+  for (uint8_t state : {1, 0}) {
+    for (size_t i = 0; i < kLampOrder.size(); ++i) {
+      if (i > 0) SleepMs(kLampPauseMs);
+      TermSetLED(kLampOrder[i], state);
+    }
+    if (state == 1) SleepMs(kLampPauseMs);
+  }
+}
+
+class Startup {
+ public:
+  explicit Startup(bool silent) : silent_(silent) {}
+
+  uint8_t run() {
+    DriverState& st = driverState();
+    if (!silent_) {
+      form_.show(LocalText(kTextStartingUp));
+      YieldToHost();
+    }
+    uint8_t result = kErrNone;
+    if (!BexaIsCommsOpen()) {
+      result = kErrNotConnected;
+    } else {
+      setProgress(0);
+      st.unitState = kUnitStartingUp;
+      result = BexaBusInitialise();
+      if (result == kErrNone) {
+        setProgress(kProgressAfterReset);
+        initialiseBoards();
+        showMessages();
+      }
+      TerminalsAllOff(false);
+      setProgress(100);
+    }
+    setHvVersionFlag();
+    if (result != kErrNone) {
+      st.unitState = kUnitStopped;
+      form_.close();
+      return result;
+    }
+    setProgress(100);
+    result = VSrcCheckCalFactors();
+    if (result != kErrNone && !silent_) {
+      if (platform::Prompts* prompts = hostPrompts())
+        prompts->messageBox(st.unitName, translated(result), platform::MessageIcon::Critical);
+    }
+    st.unitState = kUnitRunning;
+    if (!silent_) {
+      SleepMs(kBeforeCloseMs);
+      form_.close();
+    }
+    return result;
+  }
+
+ private:
+  void setProgress(uint8_t percent) {
+    driverState().startupProgress = percent;
+    form_.setProgress(percent);
+  }
+
+  void initialiseBoard(uint8_t (*initialise)(), int missingText) {
+    const uint8_t r = initialise();
+    if (r == kErrNone) return;
+    messages_ += translated(static_cast<uint8_t>(missingText)) + "\r";
+    failed_ = true;
+  }
+
+  void initialiseBoards() {
+    initialiseBoard(TermSetBaseAddress, kErrInitTerminalRelay);
+    setProgress(progressOfStep(1));
+    lampTest();
+    setProgress(progressOfStep(2));
+    for (const BoardStep& step : kAfterLampTest) {
+      initialiseBoard(step.initialise, step.missingText);
+      setProgress(step.progressStep == 0 ? kMatrixProgress : progressOfStep(step.progressStep));
+    }
+    if (driverState().settings.pelor) {
+      PelorFPSetBaseAddress();
+      PelorTMSetBaseAddress();
+    }
+  }
+
+  void showMessages() {
+    const DriverState& st = driverState();
+    const bool test = st.settings.testMode;
+    if (test && st.settings.pelor) return;
+    platform::Prompts* prompts = hostPrompts();
+    if (!prompts) return;
+    const std::string& title = LocalText(kTextUnitTitle);
+    if (failed_) {
+      const std::string text = test ? messages_ + "\r" + LocalText(kTextTestMode) : messages_;
+      prompts->messageBox(title, text, platform::MessageIcon::Critical);
+    } else if (test) {
+      prompts->messageBox(title, LocalText(kTextTestMode), platform::MessageIcon::Warning);
+    }
+  }
+
+  // Old high-voltage firmware takes half the control voltage on its top range.
+  static void setHvVersionFlag() {
+    BoardInfo info;
+    const bool old = HVGetInfo(info) == kErrNone && info.present &&
+                     info.major < kHvVersionWithFullRange;
+    driverState().hvVersionFlag = !old;
+  }
+
+  bool silent_;
+  ProgressForm form_;
+  std::string messages_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+uint8_t StartupUnit(bool bSilentStartup) {
+  return Startup(bSilentStartup).run();
+}
+
+void ShutdownUnit() {
+  ProgressForm form;
+  form.show(LocalText(kTextShuttingDown));
+  auto showStep = [&form](int n) { form.setProgress(n * 100 / kShutdownSteps); };
+  if (BexaIsCommsOpen()) {
+    driverState().unitState = kUnitShuttingDown;
+    TerminalsAllOff(false);
+    showStep(1);
+    SleepMs(kShutdownFirstStepMs);
+  }
+  int step = 2;
+  for (uint8_t (*disconnect)() : {VSrcDisconnect, HIDisconnect, IDisconnect, ACDisconnect,
+                                  BNCDisconnect, CLDisconnect, ResDisconnect, TimeStop}) {
+    disconnect();
+    showStep(step++);
+  }
+  BexaCommsClose();
+  showStep(10);
+  SleepMs(kAfterLinkClosedMs);
+  form.close();
+}
 
 }  // namespace driver

@@ -1,8 +1,24 @@
-// Bringing the unit up and down: StartupUnit with its progress, and the shutdown sequence a
-// control runs when it ends while the link is up.
+// Bringing the unit up and down: StartupUnit with its progress form, the lamp test, and the
+// shutdown sequence a control runs when it ends while the link is up.
 //
-// Not built yet beyond the link check: StartupUnit answers 15 without a link and otherwise
-// that it cannot start the unit, leaving it stopped; the shutdown sequence does nothing.
+//   start-up step                      progress after   text on a missing board
+//   bus reset                          7                -
+//   terminal relay                     14               27
+//   lamp test                          21               -
+//   V-Source                           29               18
+//   C/L                                36               24
+//   resistance                         43               31
+//   matrix                             50               25
+//   current                            57               26
+//   AC synthesiser                     64               29
+//   HV                                 71               60
+//   high current                       79               59
+//   time-marker (Scope 100 MHz)        86               69
+//   AC Hi Freq                         93               73
+//   (Pelor: front-panel, time-marker)  -                -
+//
+// Missing boards never fail the start-up: they are listed in one message box. A board whose
+// initialisation fails otherwise is listed the same way, so the operator learns of it.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,10 @@ SimulatedUnit::SimulatedUnit(platform::Clock& clock)
       current_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
       highCurrent_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
       highVoltage_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
-      voltageSource_(controller_.bus(), clock) {
+      voltageSource_(controller_.bus(), clock),
+      resistance_(controller_.bus(), clock, {kResistanceIdent, 1}),
+      capacitanceInductance_(controller_.bus(), clock, {kCapacitanceInductanceIdent, 1}),
+      timeMarker_(controller_.bus(), clock, {kTimeMarkerIdent, 1}) {
   relay_.placeAt(kRelayBase);
 }
 

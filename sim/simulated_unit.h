@@ -14,6 +14,9 @@
 //   CurrentBoard              from the base-address broadcast (152), relays on the 12 V supply
 //   HighCurrentBoard          from the base-address broadcast (160), relays on the 12 V supply
 //   HighVoltageBoard          from the base-address broadcast (192), relays on the 12 V supply
+//   resistance board          from the base-address broadcast (144), register convention only
+//   C/L board                 from the base-address broadcast (128), register convention only
+//   time-marker board         from the base-address broadcast (216), register convention only
 #pragma once
 
 #include <string_view>
@@ -25,6 +28,7 @@
 #include "sim/bus_controller.h"
 #include "sim/current_boards.h"
 #include "sim/demo_modules.h"
+#include "sim/generic_board.h"
 #include "sim/high_voltage_board.h"
 #include "sim/matrix_board.h"
 #include "sim/terminal_relay_board.h"
@@ -49,6 +53,12 @@ class SimulatedUnit : public platform::LoopbackDevice {
   HighCurrentBoard& highCurrent() { return highCurrent_; }
   HighVoltageBoard& highVoltage() { return highVoltage_; }
   VoltageSourceBoard& voltageSource() { return voltageSource_; }
+  GenericBoard& resistance() { return resistance_; }
+  GenericBoard& capacitanceInductance() { return capacitanceInductance_; }
+  GenericBoard& timeMarker() { return timeMarker_; }
+
+  static constexpr uint8_t kResistanceIdent = 98, kCapacitanceInductanceIdent = 99;
+  static constexpr uint8_t kTimeMarkerIdent = 132;
 
   // ---- platform::LoopbackDevice: the controller is the unit's end of the link ------------------
   void attached(platform::LoopbackWire& wire, const platform::SerialSettings& settings) override {
@@ -71,6 +81,9 @@ class SimulatedUnit : public platform::LoopbackDevice {
   HighCurrentBoard highCurrent_;
   HighVoltageBoard highVoltage_;
   VoltageSourceBoard voltageSource_;
+  GenericBoard resistance_;
+  GenericBoard capacitanceInductance_;
+  GenericBoard timeMarker_;
 };
 
 }  // namespace sim

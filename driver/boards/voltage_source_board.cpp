@@ -175,6 +175,12 @@ uint8_t VSrcCheckStatus() {
   });
 }
 
+double VSrcRangeLimit() {
+  const DriverState& st = driverState();
+  const VSrcScaling s = VSrcScalingFor(st.vsrcRange, st.settings.has300V, st.hvVersionFlag);
+  return s.scale == 0 ? 0.0 : s.limit / 1'000'000 / s.scale;
+}
+
 uint8_t VSrcCheckCalFactors() {
   if (!present() || !BoardCheckIdent(base(), kIdentCheckAnswer)) return kErrNone;
   uint8_t status = 0;

@@ -37,6 +37,8 @@ struct VSrcScaling {
 uint8_t VSrcBoardRange(uint8_t function, uint8_t range);
 VSrcScaling VSrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag);
 
+// The largest magnitude the board range last chosen can produce (0 without a range).
+double VSrcRangeLimit();
 uint8_t VSrcSetBaseAddress();
 uint8_t VSrcGetInfo(BoardInfo& info);
 // 0, 9, 52, 53 or 42 (output error).

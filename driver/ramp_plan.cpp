@@ -1,0 +1,38 @@
+#include "driver/ramp_plan.h"
+
+#include <cmath>
+
+namespace driver {
+namespace {
+
+constexpr double kHighVoltageRegion = 500;
+constexpr double kHighVoltageFineStep = 50;
+
+// Whole steps of `step` in `delta`, plus one when something is left over.
+int countSteps(double delta, double step) {
+  const double whole = std::trunc(delta / step);
+  return static_cast<int>(whole) + (delta - whole * step > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+RampPlan PlanRamp(uint8_t funcCode, double from, double to, bool useRamping) {
+  const RampRule rule = RampRuleFor(funcCode);
+  if (rule.kind == RampKind::None) return {};
+  const double delta = to - from;
+  const bool awayFromZero = std::fabs(to) > std::fabs(from);
+
+  double size = 0;
+  if (std::fabs(delta) > rule.step)
+    size = rule.step;
+  else if (rule.kind == RampKind::HighVoltage && awayFromZero &&
+           std::fabs(to) >= kHighVoltageRegion && std::fabs(delta) > kHighVoltageFineStep)
+    size = kHighVoltageFineStep;
+  if (size == 0 || (to == 0 && !useRamping)) return {rule.kind, 0, 1};
+
+  const double step = delta > 0 ? size : -size;
+  const int steps = awayFromZero ? countSteps(std::fabs(delta), size) : countSteps(delta, step);
+  return {rule.kind, step, steps < 1 ? 1 : steps};
+}
+
+}  // namespace driver

@@ -1,0 +1,220 @@
+#include "driver/terminal_output.h"
+
+#include <cmath>
+
+#include "driver/boards/bnc_time_cl_boards.h"
+#include "driver/boards/high_voltage_board.h"
+#include "driver/boards/matrix_board.h"
+#include "driver/boards/resistance_board.h"
+#include "driver/boards/voltage_source_board.h"
+#include "driver/calibration.h"
+#include "driver/driver_state.h"
+#include "driver/error_codes.h"
+#include "driver/health_poll.h"
+#include "driver/operation_status.h"
+#include "driver/output_control.h"
+#include "driver/pauses.h"
+#include "driver/ramp_form.h"
+#include "driver/ramp_plan.h"
+
+namespace driver {
+namespace {
+
+constexpr double kHalfStepAbove = 500;  // high volts: above this, every step goes in two halves
+constexpr uint32_t kPolaritySettleMs = 1000, kAfterPolarityMs = 50;
+constexpr uint32_t kCurrentZeroSettleMs = 500;
+constexpr uint32_t kHalfStepMs = 160;
+constexpr uint32_t kAfterStepMs = 50, kBetweenStepsMs = 100, kAfterFormShownMs = 50;
+
+// Zero counts as positive.
+bool negative(double v) {
+  return v < 0;
+}
+
+struct StepResult {
+  uint8_t code = kErrNone;
+  // The output cannot safely follow this step (a polarity that did not change, a terminal the
+  // health poll switched off): the ramp ends here.
+  bool abort = false;
+};
+
+// Applies one step value; `actual` receives what the board produced.
+class StepApplier {
+ public:
+  StepApplier(uint8_t termCode, uint8_t funcCode) : term_(termCode), func_(funcCode) {}
+
+  StepResult apply(double prev, double v, double step, double& actual) {
+    const bool useCal = UsingCalFactors();
+    switch (func_) {
+      case 1: case 2: case 4: case 5: case 21: case 23: case 27: case 29: case 32:
+        return {VSrcSetOutput(v, actual, useCal)};
+      case 3: case 6: case 22:
+        return highVoltage(prev, v, step, actual, useCal);
+      case 7: case 10: {
+        const uint8_t r = VSrcSetOutput(v, actual, useCal);
+        return afterPoll(r, v);
+      }
+      case 8: case 9: case 11: case 12: {
+        if (negative(v) != negative(prev)) {
+          double zero = 0;
+          VSrcSetOutput(0, zero, useCal);
+          SleepMs(kCurrentZeroSettleMs);
+        }
+        const uint8_t r = VSrcSetOutput(v, actual, useCal);
+        return afterPoll(r, v);
+      }
+      case 13: case 14: case 15: case 16: case 28:
+        return {ResSetOutput(func_, v, actual, useCal)};
+      case 17: case 18:
+        return {CLSetOutput(func_, v, actual)};
+      case 19: case 20:
+        return {MatSetFreqOrPeriod(func_, v, actual)};
+      case 30: case 31:
+        return {TimeSetFreqOrPeriod(func_, v, actual)};
+      case 24:
+        actual = v;
+        return {};
+      default:
+        return {kErrInvalidForFunction};
+    }
+  }
+
+  // The code of the last forced health poll that found something.
+  uint8_t pollResult() const { return poll_; }
+
+ private:
+  StepResult highVoltage(double prev, double v, double step, double& actual, bool useCal) {
+    double ignored = 0;
+    if (negative(v) != negative(prev)) {
+      const uint8_t zero = VSrcSetOutput(0, ignored, useCal);
+      SleepMs(kPolaritySettleMs);
+      const uint8_t polarity = HVSetPolarity(v);
+      SleepMs(kAfterPolarityMs);
+      // Driving the new value through a polarity relay that did not move would put the
+      // opposite polarity on the terminals: the output stays at zero instead.
+      if (polarity != kErrNone || zero != kErrNone)
+        return {zero != kErrNone ? zero : polarity, true};
+    }
+    const double half = prev + step / 2;
+    if (std::fabs(v) > kHalfStepAbove && negative(v) == negative(step) &&
+        std::fabs(v) > std::fabs(half) && half != prev) {
+      VSrcSetOutput(half, ignored, useCal);
+      SleepMs(kHalfStepMs);
+      if (v != 0) {
+        poll();
+        if (released()) return {pollCode(), true};
+      }
+    }
+    const uint8_t r = VSrcSetOutput(v, actual, useCal);
+    return afterPoll(r, v);
+  }
+
+  // The amplifier outputs are checked after every non-zero step: a trip or an overload found
+  // there may switch every terminal off underneath the ramp.
+  StepResult afterPoll(uint8_t r, double v) {
+    if (v == 0) return {r};
+    poll();
+    if (released()) return {pollCode(), true};
+    return {r};
+  }
+  void poll() {
+    if (const uint8_t r = RunHealthPoll(true, false); r != kErrNone) poll_ = r;
+  }
+  bool released() const { return driverState().terminals[term_].function != func_; }
+  uint8_t pollCode() const { return poll_ != kErrNone ? poll_ : uint8_t{kErrOutput}; }
+
+  uint8_t term_;
+  uint8_t func_;
+  uint8_t poll_ = kErrNone;
+};
+
+// Functions that take an output value: every function code but none, "Busy" and the DMM
+// connections.
+bool takesOutput(uint8_t f) {
+  return f >= 1 && f < kFunctionCount && f != 25 && f != 26;
+}
+
+}  // namespace
+
+void WaitSettled(uint32_t ms) {
+  const uint32_t now = DriverClock().tickMs();
+  const uint32_t last = driverState().lastOutputChange;
+  if (now >= last) {
+    const uint32_t elapsed = now - last;
+    if (elapsed >= ms) return;
+    ms -= elapsed;
+  }
+  SleepMs(ms);
+}
+
+uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRamping) {
+  DriverState& st = driverState();
+  if (st.functions.TerminalIsPresent(t) != kErrNone) return kErrInvalidTerminal;
+  TerminalRecord& rec = st.terminals[t];
+  const uint8_t f = rec.function;
+  if (!takesOutput(f)) return kErrInvalidForTerminalState;
+  if (rec.range == 0) return kErrNoRangeSet;
+  if (!std::isfinite(x)) return kErrInvalidParameter;
+  // Temperature simulation needs the conversion tables, which this driver does not load.
+  if (f == 28 || f == 29) return kErrOperationUnavailable;
+  if (x < 0 && ClampsNegativeToZero(f)) x = 0;
+
+  RampPlan plan = PlanRamp(f, rec.output, x, bUseRamping);
+  // A ramp towards a value the range cannot produce would only repeat its limit, step after
+  // step.
+  if (plan.kind != RampKind::None && std::fabs(x) > VSrcRangeLimit())
+    return kErrInvalidOutputValue;
+
+  RampForm form;
+  const bool showForm = plan.ramped() && bDisplayRamping;
+  if (showForm) {
+    form.show(std::fabs(x) >= std::fabs(rec.output), plan.kind == RampKind::HighVoltage);
+    YieldToHost();
+    SleepMs(kAfterFormShownMs);
+  }
+  const bool rampUp = std::fabs(x) >= std::fabs(rec.output);
+
+  StepApplier applier(t, f);
+  uint8_t result = kErrNone;
+  double prev = rec.output;
+  double actual = rec.output;
+  bool stopped = false;
+  int n = plan.steps;
+  for (int i = 1; i <= n; ++i) {
+    const double v = i == n ? x : prev + plan.step;
+    const StepResult step = applier.apply(prev, v, plan.step, actual);
+    result = step.code;
+    prev = v;
+    if (step.abort) break;
+    if (!plan.ramped()) continue;
+    if (showForm) {
+      const int done = i == n ? 100 : i * 100 / n;
+      form.setProgress(rampUp ? done : 100 - done);
+    }
+    YieldToHost();
+    SleepMs(kAfterStepMs);
+    YieldToHost();
+    if (showForm && form.stopOutput() && i != n && !stopped) {
+      x = 0;
+      stopped = true;
+      n = i + 1;
+    } else if (i < n) {
+      SleepMs(kBetweenStepsMs);
+      YieldToHost();
+    }
+  }
+  if (plan.ramped()) {
+    form.close();
+    YieldToHost();
+  }
+
+  // A terminal the health poll switched off during the ramp keeps what that left behind.
+  if (result == kErrNone && rec.function == f) {
+    rec.output = actual;
+    if (stopped) result = kErrUserAborted;
+  }
+  st.lastOutputChange = DriverClock().tickMs();
+  return result;
+}
+
+}  // namespace driver
