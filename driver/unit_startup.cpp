@@ -32,7 +32,6 @@ enum StartupText {
   kTextShuttingDown = 606,
 };
 
-constexpr uint8_t kProgressAfterReset = 7;
 constexpr int kProgressSteps = 14;
 constexpr uint32_t kLampPauseMs = 50;
 constexpr uint32_t kBeforeCloseMs = 300;
@@ -48,9 +47,9 @@ struct BoardStep {
   int missingText;
 };
 const std::array<BoardStep, 10> kAfterLampTest = {{
-    {VSrcSetBaseAddress, 3, kErrInitVSource},
-    {CLSetBaseAddress, 4, kErrInitCL},
-    {ResSetBaseAddress, 5, kErrInitRes},
+    {VSrcSetBaseAddress, 4, kErrInitVSource},
+    {CLSetBaseAddress, 5, kErrInitCL},
+    {ResSetBaseAddress, 6, kErrInitRes},
     {MatSetBaseAddress, 0, kErrInitMatrix},  // sets 50 directly
     {ISetBaseAddress, 8, kErrInitCurrent},
     {ACSetBaseAddress, 9, kErrInitACSynth},
@@ -103,7 +102,7 @@ class Startup {
       st.unitState = kUnitStartingUp;
       result = BexaBusInitialise();
       if (result == kErrNone) {
-        setProgress(kProgressAfterReset);
+        setProgress(progressOfStep(1));
         initialiseBoards();
         showMessages();
       }
@@ -145,9 +144,9 @@ class Startup {
 
   void initialiseBoards() {
     initialiseBoard(TermSetBaseAddress, kErrInitTerminalRelay);
-    setProgress(progressOfStep(1));
-    lampTest();
     setProgress(progressOfStep(2));
+    lampTest();
+    setProgress(progressOfStep(3));
     for (const BoardStep& step : kAfterLampTest) {
       initialiseBoard(step.initialise, step.missingText);
       setProgress(step.progressStep == 0 ? kMatrixProgress : progressOfStep(step.progressStep));
