@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the multimeter benchmark compares our reading rate with PyVISA's
   python3 python3-pyvisa python3-pyvisa-py
+  # the front panel's Qt 6 widgets; its forms ask for Arial, which Liberation Sans stands in for
+  qt6-base-dev libgl-dev fonts-liberation2
 )
 
 missing=()

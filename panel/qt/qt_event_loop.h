@@ -1,0 +1,76 @@
+// The host's message pump on Qt's event loop, for the front panel and the controls it hosts.
+//
+// Timers are Qt precise timers and descriptors are watched by socket notifiers, so the controls'
+// timers and the serial port's bytes are served both while the panel idles in
+// QApplication::exec() and while a control waits in pumpUntil(). A wait blocks in Qt's event
+// processing until an event arrives or its deadline passes, so clicks on the panel's forms (the
+// ramp window's Stop Output button) are handled while a control waits.
+//
+// On a virtual clock the loop never blocks: when nothing is ready it moves the clock to the next
+// due time, as the headless loop does, so GUI tests keep virtual time.
+//
+// Needs a QCoreApplication on the calling thread; without one, pumpUntil only sleeps to its
+// deadline.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "platform/event_loop.h"
+
+namespace panel {
+
+class QtEventLoop final : public platform::EventLoop {
+ public:
+  explicit QtEventLoop(platform::Clock& clock);
+  ~QtEventLoop() override;
+
+  QtEventLoop(const QtEventLoop&) = delete;
+  QtEventLoop& operator=(const QtEventLoop&) = delete;
+
+  platform::Clock& clock() override { return clock_; }
+  bool pumpUntil(int64_t deadlineUs) override;
+  Id callAt(int64_t dueUs, Callback cb) override;
+  Id every(uint32_t intervalMs, Callback cb) override;
+  Id watchReadable(int fd, FdCallback cb) override;
+  void cancel(Id id) override;
+
+ private:
+  class TimerHost;
+  struct Timer {
+    int64_t dueUs;
+    int64_t intervalUs;  // 0 for one-shot
+    int qtTimer;         // 0 while not armed
+    std::shared_ptr<Callback> cb;
+  };
+  struct Watch {
+    int fd;
+    std::shared_ptr<FdCallback> cb;
+    std::unique_ptr<QSocketNotifier> notifier;
+  };
+
+  Id addTimer(int64_t dueUs, int64_t intervalUs, Callback cb);
+  void arm(Id id, Timer& t);
+  void disarm(Timer& t);
+  void onQtTimer(int qtTimer);
+  // Runs one timer if it is due; re-arms it otherwise. True when its callback ran.
+  bool runTimerIfDue(Id id);
+  bool runDueTimers();
+  void onReadable(Id id);
+  int64_t nextDueUs() const;
+
+  platform::Clock& clock_;
+  std::unique_ptr<TimerHost> host_;
+  Id nextId_ = 1;
+  std::map<Id, Timer> timers_;
+  std::map<int, Id> byQtTimer_;
+  // Held by shared_ptr so that a watch cancelled by its own callback lives until the call ends.
+  std::map<Id, std::shared_ptr<Watch>> watches_;
+  uint64_t handlersRun_ = 0;
+};
+
+}  // namespace panel

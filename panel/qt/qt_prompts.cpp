@@ -1,0 +1,158 @@
+#include "panel/qt/qt_prompts.h"
+
+#include <QMessageBox>
+
+#include <algorithm>
+#include <cmath>
+
+#include "panel/qt/progress_form.h"
+#include "panel/qt/ramp_form.h"
+
+namespace panel {
+
+namespace {
+
+struct IconRow {
+  platform::MessageIcon icon;
+  QMessageBox::Icon qt;
+};
+constexpr IconRow kIcons[] = {
+    {platform::MessageIcon::None, QMessageBox::NoIcon},
+    {platform::MessageIcon::Information, QMessageBox::Information},
+    {platform::MessageIcon::Warning, QMessageBox::Warning},
+    {platform::MessageIcon::Critical, QMessageBox::Critical},
+    {platform::MessageIcon::Question, QMessageBox::Question},
+};
+
+QMessageBox::Icon qtIcon(platform::MessageIcon icon) {
+  for (const IconRow& row : kIcons)
+    if (row.icon == icon) return row.qt;
+  return QMessageBox::NoIcon;
+}
+
+QString fromUtf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// The controls break lines with CR (their debug box), LF or CR LF.
+QString displayText(const std::string& text) {
+  QString s = fromUtf8(text);
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+// Plain text always: trace lines start with '<' and would otherwise be taken for markup.
+QMessageBox* makeBox(const std::string& title, const QString& text, QMessageBox::Icon icon,
+                     QWidget* owner) {
+  auto* box = new QMessageBox(icon, fromUtf8(title), text, QMessageBox::Ok, owner);
+  box->setTextFormat(Qt::PlainText);
+  return box;
+}
+
+// The owner may be destroyed while the box waits (the program closing); it then takes the box
+// along, so the box is held by a guarded pointer only.
+void runModal(QMessageBox* box) {
+  QPointer<QMessageBox> alive(box);
+  box->exec();
+  delete alive.data();
+}
+
+int clampPercent(double percent) {
+  return static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0)));
+}
+
+// Deleting a form from inside its own click handler would pull it from under Qt's event code.
+template <class Form>
+void dispose(QPointer<Form>& form, bool inHandler) {
+  if (!form) return;
+  form->finish();
+  if (inHandler)
+    form->deleteLater();
+  else
+    delete form.data();
+  form = nullptr;
+}
+
+class QtProgressWindow final : public platform::ProgressWindow {
+ public:
+  explicit QtProgressWindow(ProgressForm* form) : form_(form) {}
+  ~QtProgressWindow() override { close(); }
+
+  void setProgress(double percent) override {
+    if (form_ && !std::isnan(percent)) form_->setPercent(clampPercent(percent));
+  }
+  void close() override { dispose(form_, false); }
+
+ private:
+  QPointer<ProgressForm> form_;
+};
+
+class QtRampWindow final : public platform::RampWindow {
+ public:
+  QtRampWindow(RampForm* form, bool rampUp) : form_(form), rampUp_(rampUp) {}
+  ~QtRampWindow() override { close(); }
+
+  void setProgress(int percent) override {
+    if (form_) form_->setPercent(std::clamp(percent, 0, 100));
+  }
+  bool stopPressed() const override {
+    if (form_) return stopped_ = form_->stopPressed();
+    return stopped_ || (rampUp_ && !closed_);
+  }
+  void close() override {
+    if (form_) stopped_ = form_->stopPressed();
+    closed_ = true;
+    dispose(form_, form_ && form_->handlingClick());
+  }
+
+ private:
+  QPointer<RampForm> form_;
+  bool rampUp_;
+  mutable bool stopped_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+QtPrompts::QtPrompts(QWidget* owner) : owner_(owner) {}
+
+QtPrompts::~QtPrompts() {
+  for (QPointer<QWidget>& box : openBoxes_) delete box.data();
+}
+
+void QtPrompts::messageBox(const std::string& title, const std::string& text,
+                           platform::MessageIcon icon) {
+  runModal(makeBox(title, displayText(text), qtIcon(icon), owner_));
+}
+
+void QtPrompts::aboutBox(const std::string& title, const std::vector<std::string>& lines,
+                         bool wait) {
+  QStringList shown;
+  for (const std::string& line : lines) shown << displayText(line);
+  const QString text = shown.join(QLatin1Char('\n'));
+  if (wait) {
+    runModal(makeBox(title, text, QMessageBox::Information, owner_));
+    return;
+  }
+  QMessageBox* box = makeBox(title, text, QMessageBox::Information, owner_);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+  std::erase_if(openBoxes_, [](const QPointer<QWidget>& b) { return b.isNull(); });
+  openBoxes_.emplace_back(box);
+}
+
+std::unique_ptr<platform::ProgressWindow> QtPrompts::showProgress(const std::string& label) {
+  auto* form = new ProgressForm(fromUtf8(label), owner_);
+  form->show();
+  return std::make_unique<QtProgressWindow>(form);
+}
+
+std::unique_ptr<platform::RampWindow> QtPrompts::showRamp(const platform::RampWindowSetup& setup) {
+  auto* form = new RampForm(setup, owner_);
+  form->show();
+  return std::make_unique<QtRampWindow>(form, setup.rampUp);
+}
+
+}  // namespace panel
