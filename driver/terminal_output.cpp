@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "driver/boards/bexa_channel.h"
 #include "driver/boards/bnc_time_cl_boards.h"
 #include "driver/boards/high_voltage_board.h"
 #include "driver/boards/matrix_board.h"
@@ -186,6 +187,11 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
     result = step.code;
     prev = v;
     if (step.abort) break;
+    // Without a link every later command would "succeed" without reaching the unit.
+    if (!BexaIsCommsOpen()) {
+      result = kErrNotConnected;
+      break;
+    }
     if (!plan.ramped()) continue;
     if (showForm) {
       const int done = i == n ? 100 : i * 100 / n;
