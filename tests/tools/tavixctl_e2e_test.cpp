@@ -94,4 +94,53 @@ TEST(TavixctlEndToEnd, BadCallsAreRefusedBeforeAnythingRuns) {
   }
 }
 
+TEST(TavixctlEndToEnd, TenVoltsOnTheSimulatedUnit) {
+  Outcome r = runCommand(kCtl +
+                         " --simulate Connect StartupUnit \"TerminalSetFunction 1 1\" "
+                         "\"TerminalSetRange 1 4\" \"TerminalSetOutput 1 10 False False\" "
+                         "\"TerminalGetOutput 1\"");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "Connect -> 0\nStartupUnit -> 0\nTerminalSetFunction -> 0\nTerminalSetRange -> 0\n"
+            "TerminalSetOutput -> 0\nTerminalGetOutput -> 0 fdOutput=10\n");
+}
+
+// Ctrl+C during a high-voltage ramp presses Stop Output: the output goes to zero at once, the
+// call answers 61, and the driver control still ends properly.
+TEST(TavixctlEndToEnd, InterruptingARampStopsTheOutput) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    execl(kCtl.c_str(), kCtl.c_str(), "--simulate", "Connect", "StartupUnit True",
+          "TerminalSetFunction 1 3", "TerminalSetRange 1 2", "TerminalSetOutput 1 1000 True True",
+          "TerminalGetFunction 1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char c;
+  bool interrupted = false;
+  while (read(out[0], &c, 1) == 1) {
+    text += c;
+    if (!interrupted && text.find("RampWindow up:") != std::string::npos && c == '\n') {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+  }
+  close(out[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  ASSERT_TRUE(interrupted) << text;
+  EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 130) << text;
+  EXPECT_NE(text.find("RampWindow stopped\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Error 61"), std::string::npos) << text;
+  EXPECT_NE(text.find("TerminalSetOutput -> 61\n"), std::string::npos) << text;
+  // The host runs no further call after an interruption.
+  EXPECT_EQ(text.find("TerminalGetFunction"), std::string::npos) << text;
+}
+
 }  // namespace
