@@ -8,13 +8,13 @@
 
 #include "automation/control.h"
 #include "automation/site.h"
+#include "bench/support/pty_peers.h"
 #include "buslink/bexa_control.h"
 #include "buslink/serial_link.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/port_directory.h"
 #include "platform/prompts.h"
-#include "pty_peers.h"
 #include "sim/bus_controller.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pty_peers.h"
+#include "bench/support/pty_peers.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -35,7 +35,12 @@ bool readFull(int fd, char* buf, size_t n) {
 
 }  // namespace
 
-Peer startSimulator(const std::string& binary) {
+Peer startSimulator(const std::string& binary, const std::vector<std::string>& options) {
+  std::vector<std::string> args = {binary};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
   Peer p;
@@ -45,7 +50,7 @@ Peer startSimulator(const std::string& binary) {
     dup2(out[1], 1);
     close(in[1]);
     close(out[0]);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   close(in[0]);
