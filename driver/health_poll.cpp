@@ -45,19 +45,19 @@ struct BoardCodes {
 };
 // Index 0 and the boards without names of their own keep the plain codes.
 constexpr BoardCodes kNamedCodes[kPollBoards + 1] = {
-    {kErrBoardReset, kErrBoardStopped},            // -
-    {kErrResetHV, kErrStoppedHV},                  // 1
+    {kErrBoardReset, kErrBoardStopped},              // -
+    {kErrResetHV, kErrStoppedHV},                    // 1
     {kErrResetHighCurrent, kErrStoppedHighCurrent},  // 2
-    {kErrResetVSource, kErrStoppedVSource},        // 3
-    {kErrBoardReset, kErrBoardStopped},            // 4
-    {kErrResetCurrent, kErrStoppedCurrent},        // 5
-    {kErrResetMatrix, kErrStoppedMatrix},          // 6
-    {kErrResetTerminal, kErrStoppedTerminal},      // 7
-    {kErrResetResistance, kErrStoppedResistance},  // 8
-    {kErrResetCL, kErrStoppedCL},                  // 9
-    {kErrBoardReset, kErrBoardStopped},            // 10
-    {kErrResetBNC, kErrStoppedBNC},                // 11
-    {kErrBoardReset, kErrBoardStopped},            // 12
+    {kErrResetVSource, kErrStoppedVSource},          // 3
+    {kErrBoardReset, kErrBoardStopped},              // 4
+    {kErrResetCurrent, kErrStoppedCurrent},          // 5
+    {kErrResetMatrix, kErrStoppedMatrix},            // 6
+    {kErrResetTerminal, kErrStoppedTerminal},        // 7
+    {kErrResetResistance, kErrStoppedResistance},    // 8
+    {kErrResetCL, kErrStoppedCL},                    // 9
+    {kErrBoardReset, kErrBoardStopped},              // 10
+    {kErrResetBNC, kErrStoppedBNC},                  // 11
+    {kErrBoardReset, kErrBoardStopped},              // 12
 };
 
 bool isOneOf(uint8_t v, std::initializer_list<uint8_t> set) {

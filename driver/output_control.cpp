@@ -52,6 +52,20 @@ TerminalRecord* presentRecord(uint8_t t) {
   return &st.terminals[t];
 }
 
+uint8_t setAttribute(uint8_t t, double TerminalRecord::*field, double value) {
+  TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  rec->*field = value;
+  return kErrNone;
+}
+
+uint8_t getAttribute(uint8_t t, double TerminalRecord::*field, double& value) {
+  const TerminalRecord* rec = presentRecord(t);
+  if (!rec) return kErrInvalidTerminal;
+  value = rec->*field;
+  return kErrNone;
+}
+
 // The terminal relay board's attenuation for ranges 1..4 of the direct voltage outputs.
 uint8_t attenuationFor(uint8_t range) {
   static constexpr uint8_t kByRange[] = {0, 3, 1, 2, 0};
@@ -70,32 +84,46 @@ uint8_t firstFailure(std::initializer_list<uint8_t> results) {
 uint8_t selectBoardRange(uint8_t t, uint8_t f, uint8_t r, uint8_t& stored) {
   stored = r;
   switch (f) {
-    case 1: case 4: case 29:
+    case 1:
+    case 4:
+    case 29:
       TermSetAttenuation(attenuationFor(r));
       return VSrcSetRange(f, t, r);
-    case 2: case 5:
+    case 2:
+    case 5:
       // The two-wire outputs share one source range below the top one, divided down by the
       // terminal relay's attenuator.
       stored = r <= 3 ? 3 : 4;
       TermSetAttenuation(r <= 3 ? 2 : 0);
       return VSrcSetRange(f, t, stored);
-    case 3: case 6: {
+    case 3:
+    case 6: {
       WaitSettled(kHighVoltageSettleMs);
       const uint8_t hv = HVSetRange(f, r);
       return firstFailure({hv, VSrcSetRange(f, t, r)});
     }
-    case 7: case 10: {
+    case 7:
+    case 10: {
       const uint8_t i = ISetRange(r);
       return firstFailure({i, VSrcSetRange(f, t, r)});
     }
-    case 8: case 9: case 11: case 12: {
+    case 8:
+    case 9:
+    case 11:
+    case 12: {
       WaitSettled(kHighCurrentSettleMs);
       const uint8_t hi = HISetRange(f, r);
       return firstFailure({hi, VSrcSetRange(f, t, r)});
     }
-    case 13: case 14: case 15: case 16: case 28:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 28:
       return ResSetActiveRange(f, r);
-    case 21: case 22: case 23: {
+    case 21:
+    case 22:
+    case 23: {
       uint8_t hv = kErrNone;
       if (f == 22) {
         WaitSettled(kHighVoltageSettleMs);
@@ -313,31 +341,16 @@ uint8_t TerminalGetDutyCycle(uint8_t t, double& fdDuty) {
 }
 
 uint8_t TerminalSetAttrib1(uint8_t t, double fdAttrib) {
-  TerminalRecord* rec = presentRecord(t);
-  if (!rec) return kErrInvalidTerminal;
-  rec->attrib1 = fdAttrib;
-  return kErrNone;
+  return setAttribute(t, &TerminalRecord::attrib1, fdAttrib);
 }
-
 uint8_t TerminalGetAttrib1(uint8_t t, double& fdAttrib) {
-  const TerminalRecord* rec = presentRecord(t);
-  if (!rec) return kErrInvalidTerminal;
-  fdAttrib = rec->attrib1;
-  return kErrNone;
+  return getAttribute(t, &TerminalRecord::attrib1, fdAttrib);
 }
-
 uint8_t TerminalSetAttrib2(uint8_t t, double fdAttrib) {
-  TerminalRecord* rec = presentRecord(t);
-  if (!rec) return kErrInvalidTerminal;
-  rec->attrib2 = fdAttrib;
-  return kErrNone;
+  return setAttribute(t, &TerminalRecord::attrib2, fdAttrib);
 }
-
 uint8_t TerminalGetAttrib2(uint8_t t, double& fdAttrib) {
-  const TerminalRecord* rec = presentRecord(t);
-  if (!rec) return kErrInvalidTerminal;
-  fdAttrib = rec->attrib2;
-  return kErrNone;
+  return getAttribute(t, &TerminalRecord::attrib2, fdAttrib);
 }
 
 }  // namespace driver

@@ -47,15 +47,29 @@ class StepApplier {
   StepResult apply(double prev, double v, double step, double& actual) {
     const bool useCal = UsingCalFactors();
     switch (func_) {
-      case 1: case 2: case 4: case 5: case 21: case 23: case 27: case 29: case 32:
+      case 1:
+      case 2:
+      case 4:
+      case 5:
+      case 21:
+      case 23:
+      case 27:
+      case 29:
+      case 32:
         return {VSrcSetOutput(v, actual, useCal)};
-      case 3: case 6: case 22:
+      case 3:
+      case 6:
+      case 22:
         return highVoltage(prev, v, step, actual, useCal);
-      case 7: case 10: {
+      case 7:
+      case 10: {
         const uint8_t r = VSrcSetOutput(v, actual, useCal);
         return afterPoll(r, v);
       }
-      case 8: case 9: case 11: case 12: {
+      case 8:
+      case 9:
+      case 11:
+      case 12: {
         if (negative(v) != negative(prev)) {
           double zero = 0;
           VSrcSetOutput(0, zero, useCal);
@@ -64,13 +78,20 @@ class StepApplier {
         const uint8_t r = VSrcSetOutput(v, actual, useCal);
         return afterPoll(r, v);
       }
-      case 13: case 14: case 15: case 16: case 28:
+      case 13:
+      case 14:
+      case 15:
+      case 16:
+      case 28:
         return {ResSetOutput(func_, v, actual, useCal)};
-      case 17: case 18:
+      case 17:
+      case 18:
         return {CLSetOutput(func_, v, actual)};
-      case 19: case 20:
+      case 19:
+      case 20:
         return {MatSetFreqOrPeriod(func_, v, actual)};
-      case 30: case 31:
+      case 30:
+      case 31:
         return {TimeSetFreqOrPeriod(func_, v, actual)};
       case 24:
         actual = v;
@@ -163,8 +184,7 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
   RampPlan plan = PlanRamp(f, rec.output, x, bUseRamping);
   // A ramp towards a value the range cannot produce would only repeat its limit, step after
   // step.
-  if (plan.kind != RampKind::None && std::fabs(x) > VSrcRangeLimit())
-    return kErrInvalidOutputValue;
+  if (plan.kind != RampKind::None && std::fabs(x) > VSrcRangeLimit()) return kErrInvalidOutputValue;
 
   RampForm form;
   const bool showForm = plan.ramped() && bDisplayRamping;

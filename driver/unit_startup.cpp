@@ -175,8 +175,8 @@ class Startup {
   // Old high-voltage firmware takes half the control voltage on its top range.
   static void setHvVersionFlag() {
     BoardInfo info;
-    const bool old = HVGetInfo(info) == kErrNone && info.present &&
-                     info.major < kHvVersionWithFullRange;
+    const bool old =
+        HVGetInfo(info) == kErrNone && info.present && info.major < kHvVersionWithFullRange;
     driverState().hvVersionFlag = !old;
   }
 

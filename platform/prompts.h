@@ -48,8 +48,7 @@ class Prompts {
   virtual ~Prompts() = default;
 
   // A modal message box; returns when it is closed.
-  virtual void messageBox(const std::string& title, const std::string& text,
-                          MessageIcon icon) = 0;
+  virtual void messageBox(const std::string& title, const std::string& text, MessageIcon icon) = 0;
   // An about box; modal when `wait` is true, otherwise shown and left open.
   virtual void aboutBox(const std::string& title, const std::vector<std::string>& lines,
                         bool wait) = 0;

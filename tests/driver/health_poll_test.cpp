@@ -33,15 +33,31 @@ TEST_F(HealthPoll, AnswersCombineWithinAPass) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"two resets", [](sim::SimulatedUnit& u) { u.voltageSource().injectReset(); u.matrix().injectReset(); }, 41},
-      {"two silent", [](sim::SimulatedUnit& u) { u.voltageSource().setSilent(true); u.matrix().setSilent(true); }, 51},
+      {"two resets",
+       [](sim::SimulatedUnit& u) {
+         u.voltageSource().injectReset();
+         u.matrix().injectReset();
+       },
+       41},
+      {"two silent",
+       [](sim::SimulatedUnit& u) {
+         u.voltageSource().setSilent(true);
+         u.matrix().setSilent(true);
+       },
+       51},
       {"matrix silent", [](sim::SimulatedUnit& u) { u.matrix().setSilent(true); }, 46},
       {"terminal relay reset", [](sim::SimulatedUnit& u) { u.terminalRelay().injectReset(); }, 38},
-      {"reset, then a silent board", [](sim::SimulatedUnit& u) { u.voltageSource().injectReset(); u.matrix().setSilent(true); }, 46},
+      {"reset, then a silent board",
+       [](sim::SimulatedUnit& u) {
+         u.voltageSource().injectReset();
+         u.matrix().setSilent(true);
+       },
+       46},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (sim::BusModule* m : std::initializer_list<sim::BusModule*>{&unit.voltageSource(), &unit.matrix(), &unit.terminalRelay()})
+    for (sim::BusModule* m : std::initializer_list<sim::BusModule*>{
+             &unit.voltageSource(), &unit.matrix(), &unit.terminalRelay()})
       m->setSilent(false);
     KVTavixPlus& d = running();
     unit.terminalRelay().setServiceRequest(true);
@@ -126,7 +142,7 @@ TEST_F(HealthPoll, OverloadFollowsTheCurrentBoardOnlyForCurrentOutputs) {
 
   ASSERT_EQ(d.TerminalSetFunction(1, 7), 0);
   ASSERT_EQ(d.TerminalSetRange(1, 1), 0);
-  EXPECT_FALSE(d.GetOverloadErrorState(1));  // no output yet
+  EXPECT_FALSE(d.GetOverloadErrorState(1));                   // no output yet
   ASSERT_EQ(d.TerminalSetOutput(1, 0.001, false, false), 0);  // its forced poll reads the flag
   EXPECT_TRUE(d.GetOverloadErrorState(1));
   unit.current().setOverload(false);

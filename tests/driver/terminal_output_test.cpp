@@ -13,11 +13,11 @@ namespace driver::test {
 namespace {
 
 // DAC codes per volt or ampere of the source ranges used here.
-constexpr double kPerVoltDc10V = 500'000;    // DC Volts range 4
+constexpr double kPerVoltDc10V = 500'000;  // DC Volts range 4
 // DC High Volts range 2 on the simulated board's firmware (version 2), which takes half the
 // control voltage of later ones.
 constexpr double kPerVoltHighVolts = 5'000;
-constexpr double kPerAmp20A = 500'000;       // DC 20A Current
+constexpr double kPerAmp20A = 500'000;  // DC 20A Current
 
 constexpr uint8_t kDcVolts = 1, kDcVolts4W = 2, kDcHighVolts = 3, kAcVolts = 4, kDc20A = 9;
 constexpr uint8_t kTermHighCurrent = 4;
@@ -57,9 +57,9 @@ TEST_F(TerminalOutput, ChecksComeInTheirOrder) {
   EXPECT_EQ(d.TerminalSetOutput(1, 5, false, false), 13);  // no function
   EXPECT_EQ(d.TerminalSetOutput(11, 5, false, false), 11);
   EXPECT_EQ(d.TerminalSetFunction(1, kDcVolts), 0);
-  EXPECT_EQ(d.TerminalSetFunction(1, kDcVolts), 13);        // release it first
-  EXPECT_EQ(d.TerminalSetFunction(2, kAcVolts), 16);        // the source is taken
-  EXPECT_EQ(d.TerminalSetOutput(1, 5, false, false), 22);   // no range
+  EXPECT_EQ(d.TerminalSetFunction(1, kDcVolts), 13);       // release it first
+  EXPECT_EQ(d.TerminalSetFunction(2, kAcVolts), 16);       // the source is taken
+  EXPECT_EQ(d.TerminalSetOutput(1, 5, false, false), 22);  // no range
   EXPECT_EQ(d.TerminalSetRange(1, 5), 10);
   EXPECT_EQ(d.TerminalSetRange(1, 4), 0);
   EXPECT_EQ(d.TerminalSetOutput(1, NAN, false, false), 2);

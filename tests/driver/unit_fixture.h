@@ -49,8 +49,8 @@ class UnitFixture : public DriverFixture {
     for (const auto& c : unit.voltageSource().commands()) {
       if (c.code == 8) negative = c.params[0] != 0;
       if (c.code != 0 && c.code != 1) continue;
-      const int64_t code = (int64_t{c.params[0]} << 24) | (c.params[1] << 16) |
-                           (c.params[2] << 8) | c.params[3];
+      const int64_t code =
+          (int64_t{c.params[0]} << 24) | (c.params[1] << 16) | (c.params[2] << 8) | c.params[3];
       out.push_back(negative ? -code : code);
     }
     return out;

@@ -40,8 +40,8 @@ TEST_F(UnitStartup, ProgressAsTheFormAndAHostTimerSeeIt) {
   ASSERT_EQ(prompts.progressWindows.size(), 1u);
   const auto& form = prompts.progressWindows[0];
   EXPECT_EQ(form.label, "Tavix is starting up...");
-  EXPECT_EQ(form.progress, (std::vector<double>{0, 0, 7, 14, 21, 29, 36, 43, 50, 57, 64, 71, 79,
-                                                86, 93, 100, 100}));
+  EXPECT_EQ(form.progress, (std::vector<double>{0, 0, 7, 14, 21, 29, 36, 43, 50, 57, 64, 71, 79, 86,
+                                                93, 100, 100}));
   EXPECT_TRUE(form.closed);
   // A timer sees the values that last while time passes; the last board's is followed at once
   // by the end when no terminal has anything to switch off.
@@ -66,7 +66,8 @@ TEST_F(UnitStartup, LampTestLightsTheLampsInTurnThenPutsThemOut) {
     EXPECT_EQ(lamps[i + half].second, 0);
     EXPECT_EQ(lamps[i + half].first, lamps[i].first);
   }
-  for (uint8_t g = 0; g < sim::TerminalRelayBoard::kGroups; ++g) EXPECT_EQ(unit.terminalRelay().lamp(g), 0);
+  for (uint8_t g = 0; g < sim::TerminalRelayBoard::kGroups; ++g)
+    EXPECT_EQ(unit.terminalRelay().lamp(g), 0);
   // Silent start-up shows no progress form.
   EXPECT_TRUE(prompts.progressWindows.empty());
 }
@@ -102,7 +103,8 @@ TEST_F(UnitStartup, TestAndPelorKeysDecideTheMessageBox) {
     EXPECT_EQ(d.StartupUnit(true), 0);
     std::vector<std::string> expected;
     for (std::string box : c.boxes) {
-      if (auto at = box.find("{25}"); at != std::string::npos) box.replace(at, 4, translated(d, 25));
+      if (auto at = box.find("{25}"); at != std::string::npos)
+        box.replace(at, 4, translated(d, 25));
       expected.push_back(box);
     }
     EXPECT_EQ(messageBoxes(), expected);
