@@ -141,7 +141,9 @@ class Ramps : public TerminalOutput, public ::testing::WithParamInterface<RampCa
 TEST_P(Ramps, StepsAsPlanned) {
   const RampCase& c = GetParam();
   KVTavixPlus& d = withFunction(c.terminal, c.function, c.range);
-  if (c.from != 0) ASSERT_EQ(d.TerminalSetOutput(c.terminal, c.from, true, false), 0);
+  if (c.from != 0) {
+    ASSERT_EQ(d.TerminalSetOutput(c.terminal, c.from, true, false), 0);
+  }
   clearSeen();
   EXPECT_EQ(d.TerminalSetOutput(c.terminal, c.to, c.useRamping, c.display), 0);
   double out = NAN;
