@@ -1,0 +1,53 @@
+#include "panel/model/value_checks.h"
+
+#include <cmath>
+
+namespace panel {
+namespace {
+
+struct ZeroRow {
+  uint8_t function;
+  double value;
+};
+constexpr ZeroRow kZeroValues[] = {{19, 10000}, {20, 0.1}, {31, 1e-8}, {33, 50}};
+
+}  // namespace
+
+CheckedValue checkTypedValue(double typed, const FunctionDef& def) {
+  double v = typed;
+  if (!std::isfinite(v)) return {kOverRange, 0};
+  if (v == 0 && !def.ZeroAllowed) v = def.MinValue;
+  if (v != 0) {
+    if (def.SignedRanges) {
+      if (v < def.MinValue) return {kOverRange, 0};
+    } else if (std::fabs(v) < def.MinValue) {
+      v = def.MinValue;
+    }
+  }
+  const bool over = def.SignedRanges ? v > def.MaxValue : std::fabs(v) > def.MaxValue;
+  if (over) return {kOverRange, 0};
+  return {kNoError, v};
+}
+
+int16_t checkSteppedValue(double w, const FunctionDef& def) {
+  if (!std::isfinite(w)) return kOverRange;
+  if (std::fabs(w) > def.MaxValue) return kOverRange;
+  if (w == 0 && !def.ZeroAllowed) return kOverRange;
+  if (w != 0 && std::fabs(w) < def.MinValue) return kOverRange;
+  return kNoError;
+}
+
+MinusXCheck checkMinusX(double w, const FunctionDef& def) {
+  if (!std::isfinite(w)) return MinusXCheck::Refuse;
+  if (w < def.MinValue) return MinusXCheck::Ignore;
+  if (w == 0 && !def.ZeroAllowed) return MinusXCheck::Refuse;
+  return MinusXCheck::Accept;
+}
+
+double zeroValueFor(uint8_t function, const FunctionDef& def) {
+  for (const ZeroRow& row : kZeroValues)
+    if (row.function == function) return row.value;
+  return def.ZeroAllowed ? 0 : def.MinValue;
+}
+
+}  // namespace panel

@@ -1,0 +1,38 @@
+// The checks a value passes on the panel before the output model is asked to set it, against
+// the limits of the present function's FunctionDef (MinValue, MaxValue, ZeroAllowed,
+// SignedRanges). A refused value shows "Over Range" (result 1) and changes nothing; a value that
+// is not a finite number is always refused.
+//
+//   typed value (msSetOutput)      0 without ZeroAllowed: MinValue. Signed ranges: below MinValue
+//                                  or above MaxValue refused. Otherwise a magnitude below MinValue
+//                                  becomes +MinValue, one above MaxValue is refused.
+//   stepped value (x10, /10, +X)   |w| > MaxValue, w = 0 without ZeroAllowed, 0 < |w| < MinValue:
+//                                  refused
+//   -X (GHz sweep)                 w < MinValue: ignored silently; w = 0 without ZeroAllowed:
+//                                  refused
+#pragma once
+
+#include <cstdint>
+
+#include "panel/model/calibrator_tables.h"
+
+namespace panel {
+
+struct CheckedValue {
+  int16_t result = kNoError;  // kNoError or kOverRange
+  double value = 0;           // the value to set, when accepted
+};
+
+CheckedValue checkTypedValue(double typed, const FunctionDef& def);
+
+// kNoError or kOverRange.
+int16_t checkSteppedValue(double w, const FunctionDef& def);
+
+enum class MinusXCheck { Accept, Ignore, Refuse };
+MinusXCheck checkMinusX(double w, const FunctionDef& def);
+
+// What the zero key sends: 10 kHz for frequency (19), 0.1 s for period (20), 10 ns for time
+// markers (31), 50 % for duty cycle (33), otherwise 0, or MinValue where 0 is not allowed.
+double zeroValueFor(uint8_t function, const FunctionDef& def);
+
+}  // namespace panel
