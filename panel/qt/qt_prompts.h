@@ -33,6 +33,9 @@ class QtPrompts final : public platform::Prompts {
   QtPrompts(const QtPrompts&) = delete;
   QtPrompts& operator=(const QtPrompts&) = delete;
 
+  // The window forms are centred on from now on (the main panel, once it exists).
+  void setOwner(QWidget* owner) { owner_ = owner; }
+
   void messageBox(const std::string& title, const std::string& text,
                   platform::MessageIcon icon) override;
   void aboutBox(const std::string& title, const std::vector<std::string>& lines,
