@@ -388,6 +388,21 @@ TEST_F(ModelFixture, AcVoltsMovesToTheHighFrequencyTerminalsAndBack) {
   EXPECT_EQ(unit.acSynthesiser().frequencyHz(), 10);
 }
 
+TEST_F(ModelFixture, TheDutyCycleSignalIsSetAsAFrequencyThenItsDutyCycle) {
+  start();
+  select(33);
+  state().gOutputValue = 25;
+  forget();
+  EXPECT_EQ(cal().gfSetDutyCycleFreq(10000), kNoError);
+  const std::vector<DispId> expected = {kDrvTerminalSetOutput, kDrvTerminalSetDutyCycle};
+  EXPECT_EQ(recorder().ids(), expected);
+  EXPECT_EQ(argInt(recorder().calls[0].args[0]), 7);
+  EXPECT_EQ(argDouble(recorder().calls[0].args[1]), 10000);
+  EXPECT_EQ(argDouble(recorder().calls[1].args[1]), 25);
+  EXPECT_EQ(state().gFunction, 33);
+  EXPECT_EQ(state().gDutyFreqUnits, "kHz");
+}
+
 TEST_F(ModelFixture, StepsWorkOnTheNominalValue) {
   start();
   select(1);
