@@ -9,6 +9,8 @@ packages=(
   python3 python3-pyvisa python3-pyvisa-py
   # the front panel's Qt 6 widgets; its forms ask for Arial, which Liberation Sans stands in for
   qt6-base-dev libgl-dev fonts-liberation2
+  # the front panel's end-to-end test runs it under a real X server and types on it
+  xvfb xauth x11-utils xdotool
 )
 
 missing=()

@@ -21,4 +21,12 @@ SimulatedUnit::SimulatedUnit(platform::Clock& clock)
   relay_.placeAt(kRelayBase);
 }
 
+std::string SimulatedUnit::outputSummary() const {
+  auto onOff = [](bool on) { return on ? "on" : "off"; };
+  return std::string("terminals=") + (terminalRelay_.anyConnected() ? "connected" : "open") +
+         " source=" + std::to_string(voltageSource_.signedDacCode()) +
+         " high-voltage=" + onOff(highVoltage_.outputOn()) + " current=" + onOff(current_.outputOn()) +
+         " high-current=" + onOff(highCurrent_.outputOn());
+}
+
 }  // namespace sim

@@ -19,6 +19,7 @@
 //   time-marker board         from the base-address broadcast (216), register convention only
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -59,6 +60,11 @@ class SimulatedUnit : public platform::LoopbackDevice {
 
   static constexpr uint8_t kResistanceIdent = 98, kCapacitanceInductanceIdent = 99;
   static constexpr uint8_t kTimeMarkerIdent = 132;
+
+  // What reaches the terminals, in one line: "terminals=open source=0 high-voltage=off
+  // current=off high-current=off" when everything is off; a connected terminal relay shows as
+  // "terminals=connected", the source as its signed DAC code, an amplifier as "on".
+  std::string outputSummary() const;
 
   // ---- platform::LoopbackDevice: the controller is the unit's end of the link ------------------
   void attached(platform::LoopbackWire& wire, const platform::SerialSettings& settings) override {

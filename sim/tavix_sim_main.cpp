@@ -48,6 +48,7 @@ constexpr const char* kUsage =
     "  --meter          also serve the simulated HP34401A multimeter (9600,n,8,2) on a\n"
     "                   pseudo-terminal of its own; its path is the next line of output\n"
     "  --meter-log FILE append every SCPI line the multimeter receives, one per line\n"
+    "  --report         on exit, print what reaches the unit's terminals in one line\n"
     "  --help           show this text\n";
 
 // After the master reports a hang-up, it is watched again only after this pause, so that a
@@ -61,6 +62,7 @@ struct Options {
   bool help = false;
   bool meter = false;
   std::string meterLogPath;
+  bool report = false;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* why) {
@@ -78,6 +80,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* why) {
       options.help = true;
     } else if (arg == "--wire-timing") {
       options.wireTiming = true;
+    } else if (arg == "--report") {
+      options.report = true;
     } else if (arg == "--meter") {
       options.meter = true;
     } else if (arg == "--meter-log") {
@@ -427,5 +431,6 @@ int main(int argc, char** argv) {
 
   watchStandardInput(loop);
   loop.run();
+  if (options->report) std::cout << busController->unit->outputSummary() << std::endl;
   return 0;
 }

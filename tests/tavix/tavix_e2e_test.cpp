@@ -1,0 +1,184 @@
+// The real `tavix` program under a real X server (Xvfb), driving the simulated unit that
+// tavix-sim serves on a pseudo-terminal: it starts, shows its panel, takes a value from the
+// keyboard, and closes down on SIGTERM with every terminal of the unit off.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kTavix = std::string(TAVIX_BIN_DIR) + "/tavix";
+const std::string kSim = std::string(TAVIX_BIN_DIR) + "/tavix-sim";
+
+// A child process with its standard input and output on pipes.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    stdout_ = out[0];
+  }
+  ~Child() {
+    closeInput();
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (stdout_ >= 0) close(stdout_);
+  }
+  std::string readLine() {
+    std::string line;
+    char c;
+    while (read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  void closeInput() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
+  }
+  void signal(int sig) { kill(pid_, sig); }
+  // The exit status, or -1 when the child did not end within `seconds`.
+  int waitFor(int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      int st = 0;
+      if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        waited_ = true;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int stdout_ = -1;
+  bool waited_ = false;
+};
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// Waits (polling every 100 ms, up to `seconds`) until `ready` holds.
+template <typename F>
+bool eventually(int seconds, F ready) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
+  ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is not installed (scripts/install-deps.sh)";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("tavix-e2e-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string settings = (dir / "TavixPlus.ini").string();
+  const std::string frames = (dir / "frames.log").string();
+  std::ofstream(settings) << "[Unit]\nTEST=0\n";
+
+  // A display of its own: Xvfb names a free one on the descriptor it is given.
+  int displayPipe[2];
+  ASSERT_EQ(pipe(displayPipe), 0);
+  const pid_t xvfb = fork();
+  if (xvfb == 0) {
+    close(displayPipe[0]);
+    const std::string fd = std::to_string(displayPipe[1]);
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+          "-nolisten", "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(displayPipe[1]);
+  std::string number;
+  char c;
+  while (read(displayPipe[0], &c, 1) == 1 && c != '\n') number += c;
+  close(displayPipe[0]);
+  ASSERT_FALSE(number.empty());
+  const std::string display = ":" + number;
+
+  {
+    Child sim({kSim, "--report", "--log", frames});
+    const std::string device = sim.readLine();
+    ASSERT_FALSE(device.empty());
+
+    Child tavix({kTavix, "--device", device, "--settings", settings},
+                {"DISPLAY=" + display, "TAVIX_CONFIG_DIR=" + dir.string(), "QT_QPA_PLATFORM=xcb"});
+    // The panel covers the screen once the unit has started; its function menu opens on it.
+    const std::string xwin = "xwininfo -display " + display + " -root -tree";
+    ASSERT_TRUE(eventually(60, [&] {
+      return run(xwin).find("1024x768+0+0") != std::string::npos;
+    })) << run(xwin);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    // DCV in the menu (its key sits at (122, 165) of the 800 x 600 panel, scaled by 1.28), then
+    // ten volts from the keyboard.
+    const std::string xdo = "DISPLAY=" + display + " xdotool ";
+    run(xdo + "mousemove 156 211 click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    run(xdo + "type --delay 100 10v");
+    // 10 V on the 20 V range is DAC code 5 000 000 (0x4C4B40): its bytes reach the source's
+    // parameter registers 170 to 172.
+    EXPECT_TRUE(eventually(20, [&] {
+      const std::string log = readFile(frames);
+      return log.find("48,170,76,") != std::string::npos &&
+             log.find("48,171,75,") != std::string::npos && log.find("48,172,64,") != std::string::npos;
+    })) << "the source never received 10 V";
+
+    tavix.signal(SIGTERM);
+    EXPECT_EQ(tavix.waitFor(30), 0);
+    sim.closeInput();
+    EXPECT_EQ(sim.readLine(), "terminals=open source=0 high-voltage=off current=off high-current=off");
+    EXPECT_EQ(sim.waitFor(10), 0);
+  }
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  const std::string activity = readFile((dir / "TavixPlusAct.log").string());
+  EXPECT_NE(activity.find("TavixPlus starting up"), std::string::npos) << activity;
+  EXPECT_NE(activity.find("TavixPlus closing down"), std::string::npos) << activity;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
