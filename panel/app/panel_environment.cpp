@@ -11,8 +11,8 @@ constexpr long kDefaultPort = 1;
 
 }  // namespace
 
-PanelEnvironment::PanelEnvironment(const AppOptions& options)
-    : ports_(platform::settingsFilePath()) {
+PanelEnvironment::PanelEnvironment(const AppOptions& options, platform::Clock* clock)
+    : clock_(clock ? *clock : realClock_), ports_(platform::settingsFilePath()) {
   if (options.simulate) {
     unit_ = std::make_unique<sim::SimulatedUnit>(clock_);
     unit_->controller().setWireTiming(true);

@@ -22,8 +22,9 @@ inline constexpr const char* kDriverProgId = "PrjKVTavixPlus.KVTavixPlus";
 
 class PanelEnvironment {
  public:
-  // The settings file must be chosen (TAVIX_SETTINGS_FILE) before this is made.
-  explicit PanelEnvironment(const AppOptions& options);
+  // The settings file must be chosen (TAVIX_SETTINGS_FILE) before this is made. `clock` replaces
+  // the real clock (tests run the panel on virtual time); it must outlive the environment.
+  explicit PanelEnvironment(const AppOptions& options, platform::Clock* clock = nullptr);
   ~PanelEnvironment();
   PanelEnvironment(const PanelEnvironment&) = delete;
   PanelEnvironment& operator=(const PanelEnvironment&) = delete;
@@ -39,7 +40,8 @@ class PanelEnvironment {
   sim::SimulatedUnit* simulatedUnit() { return unit_.get(); }
 
  private:
-  platform::RealClock clock_;
+  platform::RealClock realClock_;
+  platform::Clock& clock_;
   QtEventLoop loop_{clock_};
   platform::PortDirectory ports_;
   std::unique_ptr<sim::SimulatedUnit> unit_;

@@ -1,0 +1,188 @@
+// The behaviour of the main panel frmTavixPlusControl: what its keys, its keyboard map and the
+// driver's Error event do to the panel's model, and how the panel is laid out for the present
+// function. The view (MainPanelView) only shows; the model (PanelModel) holds the output, the
+// readout and every driver call; this class connects the two.
+//
+//   keys                           routine
+//   btn0 .. btn9, btnDecimalPoint  msAddDigitToReadout, msAddDecimalPointToReadout
+//   btnBackspace (press)           msRemoveLastCharFromReadout; held 500 ms: msCancelEntry
+//   btnUnit1 .. btnUnit3           msSetOutput with UnitScale1 .. UnitScale3
+//   btnAuxModifier                 "+/-": msChangePolarityOfReadout; "Hz": msSetFrequency;
+//                                  GHz sweep: the step size; duty cycle: 10 kHz signal
+//   btnAuxModifier2 "kHz"          msSetFrequencyHI
+//   btnTimesTen, btnDivideTen      msTimesTenOutput, msDivideTenOutput (sweep: +X, -X; duty
+//                                  cycle: 100 Hz and 1 kHz signal)
+//   btnDevPlus, btnDevMinus (press) one deviation step, then the auto-repeat while held
+//   btnDevZero, btnZeroOutput      msZeroDeviation, msZeroOutput
+//   btnFunc                        msSelectFunction (the function menu)
+//   preset and page keys           their digits through msSetOutput
+//
+// Every key handler runs under the key guard mbKeyBusy (a press while another handler runs is
+// ignored) and stops the auto-repeat first. Status texts stay for their time while the host's
+// messages keep running, so the window never freezes; keys stay guarded meanwhile.
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "panel/model/output_host.h"
+#include "panel/model/panel_model.h"
+#include "panel/model/shell_settings.h"
+#include "panel/qt/main_panel_view.h"
+#include "platform/event_loop.h"
+#include "platform/prompts.h"
+
+class QWidget;
+
+namespace panel {
+
+// What the panel asks of the program around it. Any of them may be left empty.
+struct MainPanelHooks {
+  // The menu's Exit key: the program ends at once, without its close-down.
+  std::function<void()> exitProgram;
+  // Driver code 32, once its message was acknowledged: the program ends at once.
+  std::function<void()> commsLost;
+  // Driver codes 33 to 53 but 42, once their message was acknowledged: the unit's start-up
+  // sequence runs again.
+  std::function<void()> restartUnit;
+  // The menu's Options key, over the menu.
+  std::function<void(QWidget* menu)> options;
+};
+
+class MainPanelController final : public QObject {
+ public:
+  MainPanelController(PanelModel& model, MainPanelView& view, OutputHost& host,
+                      platform::Prompts& prompts, ShellSwitches switches, MainPanelHooks hooks);
+  ~MainPanelController() override;
+  MainPanelController(const MainPanelController&) = delete;
+  MainPanelController& operator=(const MainPanelController&) = delete;
+
+  // ---- what the program's start-up asks for --------------------------------------------------
+  // The panel for the present function (Part of every selection and output change).
+  void msSetControlsForModeAndFunction();
+  // Sends the readout with a unit factor, as a unit key does (the first activation sends 0).
+  void msSetOutput(double factor);
+  // The menu key, as if pressed: every terminal off, the function menu, the new function.
+  void pressMenuKey();
+  // The driver's Error(ErrCode) event.
+  void msHandleDriverError(uint8_t code);
+  // The program is ending: timers stop and keys are ignored from now on.
+  void shutDown();
+
+  // ---- state, for the program and its tests --------------------------------------------------
+  bool keyBusy() const { return mbKeyBusy_; }
+  bool errorShown() const { return mbErrorShown_; }
+  int repeatMode() const { return mnRepeatMode_; }
+
+ private:
+  struct RepeatStage {
+    uint32_t delayMs;
+    uint32_t intervalMs;
+    int16_t stepPPM;
+  };
+
+  // ---- key guard, reports, status and readout (main_panel_controller.cpp) --------------------
+  void connectKeys();
+  void runKey(const char* routine, const std::function<void()>& work, bool stopRepeat = true);
+  void reportFailure(const char* routine, const std::string& description);
+  void msShowStatus(int16_t code, uint32_t ms, bool clear);
+  void msHideStatus();
+  void msShowPresentOutput(bool force);
+  void msDisplayPresentReadout();
+  void busy(bool on) { host_.setBusyPointer(on); }
+  bool usable(const QWidget* key) const;
+
+  // ---- layout (main_panel_layout.cpp) --------------------------------------------------------
+  void layOut();
+  void layOutNumeric();
+  void layOutPresets();
+  void layOutAmplitude();
+  void markActivePresets();
+
+  // ---- entry keys and presets (main_panel_entry.cpp) -----------------------------------------
+  void onDigit(int digit);
+  void onDecimalPoint();
+  void onUnitKey(int index);
+  void onAuxModifier();
+  void onAuxModifier2();
+  void onBackspacePressed();
+  void onBackspaceReleased();
+  void onPreset(const PresetButton& preset);
+  void onFrequencyPage(int page);
+  void onPeriodPage(int page);
+  void msAddDigitToReadout(int digit);
+  void msAddDecimalPointToReadout();
+  void msChangePolarityOfReadout();
+  void msRemoveLastCharFromReadout();
+  void msCancelEntry();
+  void msSetFrequency(double multiplier, const char* units);
+  void sendPreset(const PresetButton& preset);
+  void stopBackspaceTimer();
+
+  // ---- steps, zero and deviation (main_panel_steps.cpp) --------------------------------------
+  void onTimesTen();
+  void onDivideTen();
+  void onZeroOutput();
+  void onDevPressed(int mode);
+  void onDevZero();
+  void msTimesTenOutput();
+  void msDivideTenOutput();
+  void msSetStepPlusX(int16_t x);
+  void msSetStepMinusX(int16_t x);
+  void msSetDutyCycleFreq(double hz);
+  void msZeroOutput();
+  void msChangeDeviation(bool& failed, int16_t stepPPM);
+  void msZeroDeviation();
+  void msStartAutoRepeat(int mode);
+  void msStopAutoRepeat();
+  void repeatMasterTick();
+  void repeatSlaveTick();
+  int16_t sweepStep() const;
+  void cycleSweepStep();
+  // Shows a step's result: its status, or the new readout (and layout when it moved).
+  void showStepResult(int16_t result);
+
+  // ---- keyboard map (main_panel_keyboard.cpp) ------------------------------------------------
+  void msHandleKey(int keyAscii);
+
+  // ---- menu (main_panel_menu.cpp) ------------------------------------------------------------
+  void msSelectFunction();
+
+  // ---- driver faults (main_panel_faults.cpp) -------------------------------------------------
+  void msOutputFault(int16_t result);
+
+  PanelModel& model_;
+  MainPanelView& view_;
+  OutputHost& host_;
+  platform::Prompts& prompts_;
+  ShellSwitches switches_;
+  MainPanelHooks hooks_;
+
+  bool mbKeyBusy_ = false;
+  bool mbErrorShown_ = false;
+  bool mbBandwidthShown_ = false;
+  int mnFreqPage_ = 1;
+  int mnPeriodPage_ = 1;
+  double mVoltsPerGrat_ = 0;
+  int mnGraticules_ = 6;
+
+  // Auto-repeat of the deviation keys.
+  static const RepeatStage kRepeatTable[4];
+  int mnRepeatMode_ = 0;
+  int mnRepeatStage_ = 0;
+  uint32_t mRepeatStartMs_ = 0;
+  platform::EventLoop::Id repeatMaster_ = 0;
+  platform::EventLoop::Id repeatSlave_ = 0;
+  bool repeatCursor_ = false;
+
+  platform::EventLoop::Id backspaceTimer_ = 0;
+
+  bool ending_ = false;
+  bool faultRunning_ = false;
+  bool restarting_ = false;
+};
+
+}  // namespace panel

@@ -1,0 +1,70 @@
+// The menu key: every terminal goes off, the function menu covers the panel, and the chosen
+// function starts at zero on a panel laid out for it.
+#include <QPointer>
+
+#include "panel/app/main_panel_controller.h"
+#include "panel/qt/function_menus.h"
+
+namespace panel {
+
+namespace {
+
+constexpr int kDefaultGraticules = 6;
+
+}  // namespace
+
+void MainPanelController::pressMenuKey() {
+  runKey("msSelectFunction", [&] { msSelectFunction(); });
+}
+
+void MainPanelController::msSelectFunction() {
+  OutputState& s = model_.state;
+  mnFreqPage_ = 1;
+  mnPeriodPage_ = 1;
+  mnGraticules_ = kDefaultGraticules;
+  mVoltsPerGrat_ = 0;
+  s.gAmplitudeIsAC = true;
+  mbBandwidthShown_ = false;
+
+  busy(true);
+  model_.hw.hwTerminalsAllOff();
+  s.gOutputValue = 0;
+  s.gDevPPM = 0;
+  // Every terminal is off now: closing the menu without a choice selects the present function
+  // again instead of sending to a terminal that is off.
+  s.gOutputReady = false;
+  busy(false);
+  view_.picHideScreen->show();
+  view_.picHideScreen->raise();
+
+  MenuActions actions;
+  actions.text = [this](int number) { return model_.texts.gfText(number); };
+  actions.select = [this](int code, bool scopeMode) {
+    model_.calibrator.gfSelectFunction(uint8_t(code), scopeMode ? 1 : 0);
+  };
+  actions.options = hooks_.options;
+  actions.exit = [this] {
+    shutDown();
+    if (hooks_.exitProgram) hooks_.exitProgram();
+  };
+  actions.reportError = [this](const std::string& form, const std::string& routine,
+                               const std::string& description) {
+    model_.report.unexpected(form, routine, kReportInvalidArgument, description);
+  };
+
+  // On the heap: should the panel go while the menu waits, it takes the menu along.
+  QPointer<FunctionMenu> menu = new FunctionMenu(actions, s.gFunction, &view_);
+  menu->run();
+  const bool exitChosen = !menu || menu->exitChosen();
+  delete menu.data();
+  if (exitChosen || ending_) return;
+
+  busy(true);
+  view_.activateWindow();
+  view_.txtFocusTarget->setFocus();
+  msZeroOutput();
+  view_.picHideScreen->hide();
+  busy(false);
+}
+
+}  // namespace panel

@@ -1,0 +1,281 @@
+// Keys that change the value already output: x10 and /10 (+X and -X in the GHz sweep, the
+// signal frequency in duty cycle), the zero key, and the deviation keys with their auto-repeat.
+//
+//   auto-repeat stage  from (ms after the key went down)  step every (ms)  step (ppm)
+//   1                  300                                5                10
+//   2                  1000                               1                10
+//   3                  2000                               1                100
+//   4                  3000                               1                500
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "panel/app/main_panel_controller.h"
+#include "panel/model/value_checks.h"
+
+namespace panel {
+
+namespace {
+
+constexpr uint32_t kStatusMs = 1500;
+constexpr uint32_t kRepeatMasterMs = 10;
+constexpr int16_t kDevKeyStepPPM = 10;
+constexpr uint8_t kSweep = 24, kDutyCycle = 33, kCapacitance = 17, kInductance = 18;
+constexpr int kRepeatDown = 1, kRepeatUp = 2;
+
+struct SweepStep {
+  const char* caption;
+  int16_t mhz;
+};
+constexpr SweepStep kSweepSteps[] = {{"+/-1MHz", 1}, {"+/-10MHz", 10}, {"+/-100MHz", 100}};
+
+}  // namespace
+
+// ---- keys ---------------------------------------------------------------------------------
+
+void MainPanelController::onTimesTen() {
+  runKey("msTimesTenOutput", [&] {
+    const uint8_t f = model_.state.gFunction;
+    if (f == kDutyCycle) {
+      msSetDutyCycleFreq(100);
+      return;
+    }
+    if (model_.readout.entryPending()) return;
+    if (f == kSweep)
+      msSetStepPlusX(sweepStep());
+    else
+      msTimesTenOutput();
+  });
+}
+
+void MainPanelController::onDivideTen() {
+  runKey("msDivideTenOutput", [&] {
+    const uint8_t f = model_.state.gFunction;
+    if (f == kDutyCycle) {
+      msSetDutyCycleFreq(1000);
+      return;
+    }
+    if (model_.readout.entryPending()) return;
+    if (f == kSweep)
+      msSetStepMinusX(sweepStep());
+    else
+      msDivideTenOutput();
+  });
+}
+
+void MainPanelController::onZeroOutput() {
+  runKey("msZeroOutput", [&] { msZeroOutput(); });
+}
+
+void MainPanelController::onDevPressed(int mode) {
+  runKey(mode == kRepeatUp ? "msIncDeviation" : "msDecDeviation", [&] {
+    bool failed = false;
+    msChangeDeviation(failed, mode == kRepeatUp ? kDevKeyStepPPM : -kDevKeyStepPPM);
+    if (!failed) msStartAutoRepeat(mode);
+  });
+}
+
+void MainPanelController::onDevZero() {
+  runKey("msZeroDeviation", [&] { msZeroDeviation(); });
+}
+
+// ---- x10, /10, +X, -X -----------------------------------------------------------------------
+
+void MainPanelController::showStepResult(int16_t result) {
+  if (result != kNoError) {
+    msShowStatus(result, kStatusMs, false);
+    return;
+  }
+  msShowPresentOutput(true);
+  if (model_.calibrator.lastSetChanged()) msSetControlsForModeAndFunction();
+}
+
+void MainPanelController::msTimesTenOutput() {
+  Calibrator& cal = model_.calibrator;
+  const FunctionDef& def = model_.tables.function(model_.state.gFunction);
+  if (checkSteppedValue(cal.gfGetOutputValue() * 10, def) != kNoError) {
+    msShowStatus(kOverRange, kStatusMs, false);
+    return;
+  }
+  busy(true);
+  const int16_t result = cal.gfTimesTenOutput();
+  busy(false);
+  showStepResult(result);
+}
+
+void MainPanelController::msDivideTenOutput() {
+  Calibrator& cal = model_.calibrator;
+  const FunctionDef& def = model_.tables.function(model_.state.gFunction);
+  if (checkSteppedValue(cal.gfGetOutputValue() / 10, def) != kNoError) {
+    msShowStatus(kOverRange, kStatusMs, false);
+    return;
+  }
+  busy(true);
+  const int16_t result = cal.gfDivideTenOutput();
+  busy(false);
+  showStepResult(result);
+}
+
+void MainPanelController::msSetStepPlusX(int16_t x) {
+  Calibrator& cal = model_.calibrator;
+  const FunctionDef& def = model_.tables.function(model_.state.gFunction);
+  if (checkSteppedValue(cal.gfGetOutputValue() + x, def) != kNoError) {
+    msShowStatus(kOverRange, kStatusMs, false);
+    return;
+  }
+  busy(true);
+  const int16_t result = cal.gfOutputPlusX(x);
+  busy(false);
+  showStepResult(result);
+}
+
+void MainPanelController::msSetStepMinusX(int16_t x) {
+  Calibrator& cal = model_.calibrator;
+  const FunctionDef& def = model_.tables.function(model_.state.gFunction);
+  switch (checkMinusX(cal.gfGetOutputValue() - x, def)) {
+    case MinusXCheck::Ignore:
+      return;
+    case MinusXCheck::Refuse:
+      msShowStatus(kOverRange, kStatusMs, false);
+      return;
+    case MinusXCheck::Accept:
+      break;
+  }
+  busy(true);
+  const int16_t result = cal.gfOutputMinusX(x);
+  busy(false);
+  showStepResult(result);
+}
+
+int16_t MainPanelController::sweepStep() const {
+  const QString caption = view_.btnAuxModifier->caption();
+  for (const SweepStep& s : kSweepSteps)
+    if (caption == s.caption) return s.mhz;
+  return kSweepSteps[1].mhz;
+}
+
+void MainPanelController::cycleSweepStep() {
+  const int16_t present = sweepStep();
+  size_t next = 0;
+  for (size_t i = 0; i < std::size(kSweepSteps); ++i)
+    if (kSweepSteps[i].mhz == present) next = (i + 1) % std::size(kSweepSteps);
+  view_.btnAuxModifier->setCaption(kSweepSteps[next].caption);
+}
+
+void MainPanelController::msSetDutyCycleFreq(double hz) {
+  busy(true);
+  model_.calibrator.gfSetDutyCycleFreq(hz);
+  busy(false);
+  if (model_.readout.entryPending())
+    msDisplayPresentReadout();
+  else
+    msShowPresentOutput(false);
+}
+
+// ---- zero ---------------------------------------------------------------------------------
+
+void MainPanelController::msZeroOutput() {
+  OutputState& s = model_.state;
+  Calibrator& cal = model_.calibrator;
+  busy(true);
+  cal.msSetDevPPM(0);
+  mVoltsPerGrat_ = 0;
+  if (!s.gOutputReady) cal.gfSelectFunction(s.gFunction, 0);
+  int16_t result = kNoError;
+  if (s.gOutputReady) {
+    bool changed = false;
+    result = cal.gfSetOutputValue(zeroValueFor(s.gFunction, model_.tables.function(s.gFunction)),
+                                  changed);
+  }
+  if (s.gFunction == kCapacitance || s.gFunction == kInductance) cal.gfReadBackOutput();
+  busy(false);
+  if (result != kNoError) {
+    msShowStatus(result, kStatusMs, false);
+    return;
+  }
+  model_.readout.endEntry();
+  msShowPresentOutput(true);
+  msSetControlsForModeAndFunction();
+}
+
+// ---- deviation ----------------------------------------------------------------------------
+
+void MainPanelController::msChangeDeviation(bool& failed, int16_t stepPPM) {
+  if (model_.readout.entryPending()) return;
+  bool changed = false;
+  const int16_t result = model_.calibrator.gfChangeDeviation(stepPPM, changed);
+  if (result != kNoError) {
+    failed = true;
+    // A held key must not step on while the status shows.
+    msStopAutoRepeat();
+    msShowStatus(result, kStatusMs, false);
+    return;
+  }
+  msShowPresentOutput(false);
+  if (changed) msSetControlsForModeAndFunction();
+}
+
+void MainPanelController::msZeroDeviation() {
+  if (model_.readout.entryPending()) return;
+  const bool deviated = model_.state.gDevPPM != 0;
+  busy(true);
+  model_.calibrator.gfSetZeroDeviation();
+  busy(false);
+  msShowPresentOutput(false);
+  if (deviated && model_.calibrator.lastSetChanged()) msSetControlsForModeAndFunction();
+}
+
+void MainPanelController::msStartAutoRepeat(int mode) {
+  if (ending_) return;
+  msStopAutoRepeat();
+  platform::EventLoop& loop = host_.loop();
+  mnRepeatStage_ = 0;
+  mRepeatStartMs_ = loop.clock().tickMs();
+  mnRepeatMode_ = mode;
+  QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+  repeatCursor_ = true;
+  repeatMaster_ = loop.every(kRepeatMasterMs, [this] { repeatMasterTick(); });
+}
+
+void MainPanelController::msStopAutoRepeat() {
+  platform::EventLoop& loop = host_.loop();
+  mnRepeatMode_ = 0;
+  if (repeatSlave_) loop.cancel(repeatSlave_);
+  if (repeatMaster_) loop.cancel(repeatMaster_);
+  repeatSlave_ = repeatMaster_ = 0;
+  if (repeatCursor_) QGuiApplication::restoreOverrideCursor();
+  repeatCursor_ = false;
+}
+
+void MainPanelController::repeatMasterTick() {
+  if (mnRepeatMode_ == 0 || mnRepeatStage_ > 3) return;
+  platform::EventLoop& loop = host_.loop();
+  const uint32_t elapsed = loop.clock().tickMs() - mRepeatStartMs_;
+  if (elapsed < kRepeatTable[mnRepeatStage_].delayMs) return;
+  ++mnRepeatStage_;
+  if (repeatSlave_) loop.cancel(repeatSlave_);
+  repeatSlave_ =
+      loop.every(kRepeatTable[mnRepeatStage_ - 1].intervalMs, [this] { repeatSlaveTick(); });
+}
+
+void MainPanelController::repeatSlaveTick() {
+  // A step that is still running (its output pumps messages) or a status on show comes first.
+  if (mnRepeatMode_ == 0 || mbKeyBusy_ || ending_) return;
+  KeyButton* key = mnRepeatMode_ == kRepeatDown ? view_.btnDevMinus : view_.btnDevPlus;
+  if (!key->isHeldDown()) {
+    msStopAutoRepeat();
+    return;
+  }
+  const int16_t step = kRepeatTable[mnRepeatStage_ - 1].stepPPM;
+  mbKeyBusy_ = true;
+  bool failed = false;
+  try {
+    msChangeDeviation(failed, mnRepeatMode_ == kRepeatDown ? int16_t(-step) : step);
+  } catch (const std::exception& e) {
+    failed = true;
+    reportFailure(mnRepeatMode_ == kRepeatDown ? "msDecDeviation" : "msIncDeviation", e.what());
+  }
+  mbKeyBusy_ = false;
+  if (failed) msStopAutoRepeat();
+}
+
+}  // namespace panel

@@ -1,0 +1,73 @@
+#include "panel/app/quit_on_signal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace panel {
+namespace {
+
+volatile sig_atomic_t gCaught = 0;
+volatile sig_atomic_t gWakeFd = -1;
+struct sigaction gOldInt, gOldTerm;
+
+void handleSignal(int signal) {
+  const int savedErrno = errno;
+  if (gCaught == 0) gCaught = signal;
+  if (gWakeFd >= 0) {
+    const char byte = 1;
+    const ssize_t ignored = write(gWakeFd, &byte, 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
+}
+
+void setNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
+
+QuitOnSignal::QuitOnSignal(platform::EventLoop& loop, std::function<void(int)> onSignal)
+    : loop_(loop), onSignal_(std::move(onSignal)) {
+  gCaught = 0;
+  if (pipe(pipe_) == 0) {
+    setNonBlocking(pipe_[0]);
+    setNonBlocking(pipe_[1]);
+    gWakeFd = pipe_[1];
+    const int readFd = pipe_[0];
+    watch_ = loop_.watchReadable(readFd, [this, readFd](short) {
+      char buffer[64];
+      while (read(readFd, buffer, sizeof buffer) > 0) {
+      }
+      if (gCaught != 0 && !told_) {
+        told_ = true;
+        if (onSignal_) onSignal_(gCaught);
+      }
+    });
+  }
+  struct sigaction action = {};
+  action.sa_handler = handleSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, &gOldInt);
+  sigaction(SIGTERM, &action, &gOldTerm);
+}
+
+QuitOnSignal::~QuitOnSignal() {
+  sigaction(SIGINT, &gOldInt, nullptr);
+  sigaction(SIGTERM, &gOldTerm, nullptr);
+  gWakeFd = -1;
+  if (watch_) loop_.cancel(watch_);
+  for (int fd : pipe_)
+    if (fd >= 0) close(fd);
+}
+
+int QuitOnSignal::caught() const {
+  return gCaught;
+}
+
+}  // namespace panel
