@@ -50,6 +50,7 @@ void MainPanelController::shutDown() {
   ending_ = true;
   msStopAutoRepeat();
   stopBackspaceTimer();
+  stopMonitors();
 }
 
 void MainPanelController::connectKeys() {

@@ -67,8 +67,14 @@ class MainPanelController final : public QObject {
   void msSetOutput(double factor);
   // The menu key, as if pressed: every terminal off, the function menu, the new function.
   void pressMenuKey();
+  // The first activation's watch over the unit: the temperatures sampled and shown now and then
+  // every minute, the overload indicator checked every 333 ms.
+  void startMonitors();
   // The driver's Error(ErrCode) event.
   void msHandleDriverError(uint8_t code);
+  // While the unit's start-up sequence runs, a board that resets is the start-up's own affair:
+  // the Error event does not start it once more.
+  void setUnitStarting(bool starting) { unitStarting_ = starting; }
   // The program is ending: timers stop and keys are ignored from now on.
   void shutDown();
 
@@ -148,6 +154,12 @@ class MainPanelController final : public QObject {
   // ---- keyboard map (main_panel_keyboard.cpp) ------------------------------------------------
   void msHandleKey(int keyAscii);
 
+  // ---- temperatures and overload (main_panel_monitor.cpp) -----------------------------------
+  void msSampleTemperatures();
+  void msShowTemperature();
+  void msCheckOverload();
+  void stopMonitors();
+
   // ---- menu (main_panel_menu.cpp) ------------------------------------------------------------
   void msSelectFunction();
 
@@ -180,9 +192,20 @@ class MainPanelController final : public QObject {
 
   platform::EventLoop::Id backspaceTimer_ = 0;
 
+  // Temperatures of the V-Source, Resistance and High Current boards (sources 0, 3 and 4);
+  // position 0 is the oldest of mnTempSamples_.
+  static constexpr int kTempHistory = 10;
+  double mTempHistory_[kTempHistory][3] = {};
+  int mnTempSamples_ = 0;
+  platform::EventLoop::Id tempTimer_ = 0;
+  bool mbLastOverload_ = false;
+  bool mbOverloadBlink_ = false;
+  platform::EventLoop::Id overloadTimer_ = 0;
+
   bool ending_ = false;
   bool faultRunning_ = false;
   bool restarting_ = false;
+  bool unitStarting_ = false;
 };
 
 }  // namespace panel

@@ -37,12 +37,15 @@ void MainPanelController::msHandleDriverError(uint8_t code) {
         break;
       case DriverErrorKind::RestartUnit:
         // A board that fails again while the unit starts up is the start-up's own failure.
-        if (restarting_ || ending_) break;
+        if (restarting_ || unitStarting_ || ending_) break;
         restarting_ = true;
         prompts_.messageBox(title, why + "\r\r" + model_.texts.gfText(kTextWillRestart),
                             platform::MessageIcon::Critical);
         if (hooks_.restartUnit) hooks_.restartUnit();
         restarting_ = false;
+        // The unit starts again at 0 V on DC volts with every terminal off: the panel says so
+        // rather than showing the output it had before.
+        if (!ending_) msSetControlsForModeAndFunction();
         break;
     }
   } catch (const std::exception& e) {

@@ -259,6 +259,7 @@ void MainPanelController::layOut() {
     }
   }
   v.lblRange->setText(qs(model_.calibrator.gfGetPresentRange()));
+  msShowTemperature();
 }
 
 void MainPanelController::layOutNumeric() {

@@ -132,7 +132,9 @@ bool PanelProgram::load() {
 }
 
 void PanelProgram::runUnitStartup() {
+  controller_->setUnitStarting(true);
   const StartResult started = model_->runUnitStartup(settingsFile_);
+  controller_->setUnitStarting(false);
   if (started.endProgram) requestEnd(ProgramEnd::StartupFailed);
 }
 
@@ -150,6 +152,7 @@ void PanelProgram::activate() {
   activated_ = true;
   try {
     host_->pumpMessages();
+    controller_->startMonitors();
     controller_->msSetControlsForModeAndFunction();
     const OutputState& s = model_->state;
     controller_->msSetOutput(model_->tables.function(s.gFunction).UnitScale3);

@@ -1,0 +1,126 @@
+// What the main panel watches while it runs: the temperatures of the boards (sampled every
+// minute, the last ten kept, shown with their rate of change, and a warning when the High
+// Current board runs hot) and the overload indicator ("Output Error!" blinking in place of the
+// function and range titles while the driver reports an overload).
+//
+//   functions                                          temperature shown
+//   1 .. 7, 10, 15, 16, 21 .. 23, 27 .. 29, 32, 37 ..  V-Source board (source 0)
+//   8, 9, 11, 12                                       High Current board (source 4): above
+//                                                      50 °C three beeps and a red warning
+//   the others                                         none
+#include <QApplication>
+#include <QColor>
+#include <QPalette>
+
+#include "panel/app/main_panel_controller.h"
+#include "panel/model/numbers.h"
+
+namespace panel {
+
+namespace {
+
+constexpr uint32_t kTempCheckMs = 60000;
+constexpr uint32_t kOverloadCheckMs = 333;
+constexpr uint8_t kTempSources[3] = {0, 3, 4};
+constexpr int kVSourceColumn = 0, kHighCurrentColumn = 2;
+constexpr double kHighCurrentHotC = 50;
+constexpr int kWarningBeeps = 3;
+constexpr uint32_t kBeepPeriodMs = 1000;  // a 500 ms tone and a 500 ms pause
+constexpr int kTextDegreesPerMinute = 303;
+constexpr QRgb kTemperatureColour = 0xFFFFFF00;
+constexpr QRgb kWarningColour = 0xFFFF2020;
+constexpr char kWarningText[] = "WARNING HIGH TEMPERATURE!";
+
+// The column shown for a function; -1 for none.
+int temperatureColumn(uint8_t f) {
+  if (f == 8 || f == 9 || f == 11 || f == 12) return kHighCurrentColumn;
+  if ((f >= 1 && f <= 7) || f == 10 || f == 15 || f == 16 || (f >= 21 && f <= 23) ||
+      (f >= 27 && f <= 29) || f == 32 || (f >= 37 && f <= 45))
+    return kVSourceColumn;
+  return -1;
+}
+
+// "00.0": one decimal, at least two digits before it.
+std::string twoDigitsOneDecimal(double value, const std::string& separator) {
+  std::string text = formatFixed(value, 1, separator);
+  const size_t digitsStart = text[0] == '-' ? 1 : 0;
+  if (text.find(separator) - digitsStart < 2) text.insert(digitsStart, "0");
+  return text;
+}
+
+}  // namespace
+
+void MainPanelController::startMonitors() {
+  if (ending_) return;
+  mnTempSamples_ = 0;
+  msSampleTemperatures();
+  msShowTemperature();
+  platform::EventLoop& loop = host_.loop();
+  if (!tempTimer_)
+    tempTimer_ = loop.every(kTempCheckMs, [this] {
+      msSampleTemperatures();
+      msShowTemperature();
+    });
+  if (!overloadTimer_) overloadTimer_ = loop.every(kOverloadCheckMs, [this] { msCheckOverload(); });
+}
+
+void MainPanelController::stopMonitors() {
+  platform::EventLoop& loop = host_.loop();
+  if (tempTimer_) loop.cancel(tempTimer_);
+  if (overloadTimer_) loop.cancel(overloadTimer_);
+  tempTimer_ = overloadTimer_ = 0;
+}
+
+void MainPanelController::msSampleTemperatures() {
+  for (int k = 0; k + 1 < mnTempSamples_; ++k)
+    for (int c = 0; c < 3; ++c) mTempHistory_[k][c] = mTempHistory_[k + 1][c];
+  if (mnTempSamples_ < kTempHistory) ++mnTempSamples_;
+  // Each source on its own: a board without a sensor (the resistance board answers that it
+  // cannot) must not keep the High Current board's warning from being seen. A failed reading
+  // keeps the old one.
+  for (int c = 0; c < 3; ++c) {
+    double celsius = mTempHistory_[mnTempSamples_ - 1][c];
+    if (model_.driver.GetTemperature(kTempSources[c], celsius) == 0)
+      mTempHistory_[mnTempSamples_ - 1][c] = celsius;
+  }
+}
+
+void MainPanelController::msShowTemperature() {
+  const int column = temperatureColumn(model_.state.gFunction);
+  if (column < 0 || mnTempSamples_ == 0) return;
+  const double t = mTempHistory_[mnTempSamples_ - 1][column];
+  const double rate = (t - mTempHistory_[0][column]) / mnTempSamples_;
+  bool warning = false;
+  if (column == kHighCurrentColumn && t > kHighCurrentHotC) {
+    for (int i = 0; i < kWarningBeeps; ++i) {
+      QApplication::beep();
+      if (i + 1 < kWarningBeeps) host_.wait(kBeepPeriodMs);
+    }
+    warning = true;
+  }
+  FitLabel* label = view_.lblTempCheck;
+  if (!label->isVisibleTo(&view_)) return;
+  const std::string& separator = model_.readout.decimalSeparator();
+  std::string text = twoDigitsOneDecimal(t, separator) + "°C";
+  if (mnTempSamples_ > 1)
+    text += (rate >= 0 ? " (+" : " (") + formatFixed(rate, 2, separator) +
+            model_.texts.gfText(kTextDegreesPerMinute) + ")";
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText,
+                   QColor::fromRgb(warning ? kWarningColour : kTemperatureColour));
+  label->setPalette(palette);
+  label->setText(QString::fromStdString(warning ? kWarningText + text : text));
+}
+
+void MainPanelController::msCheckOverload() {
+  if (ending_) return;
+  const bool overload = model_.driver.GetOverloadErrorState(model_.state.gTerminal);
+  mbOverloadBlink_ = overload == mbLastOverload_ ? !mbOverloadBlink_ : true;
+  mbLastOverload_ = overload;
+  const bool shown = overload && mbOverloadBlink_;
+  view_.lblOverloadError->setVisible(shown);
+  view_.lblFunc->setVisible(!shown);
+  view_.lblRange->setVisible(!shown);
+}
+
+}  // namespace panel
