@@ -139,7 +139,8 @@ class MainPanelController final : public QObject {
   void msSetStepPlusX(int16_t x);
   void msSetStepMinusX(int16_t x);
   void msSetDutyCycleFreq(double hz);
-  void msZeroOutput();
+  // The result of the zeroing output; the panel is laid out only after a success.
+  int16_t msZeroOutput();
   void msChangeDeviation(bool& failed, int16_t stepPPM);
   void msZeroDeviation();
   void msStartAutoRepeat(int mode);

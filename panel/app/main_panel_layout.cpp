@@ -345,10 +345,14 @@ void MainPanelController::layOutPresets() {
     }
   }
   markActivePresets();
-  // Fixed resistors, capacitors and inductors end any entry; every preset page shows the output.
-  if (s.gFunction == 13 || s.gFunction == 14 || s.gFunction == 17 || s.gFunction == 18)
+  // Fixed resistors, capacitors and inductors end any entry; every preset page shows the output
+  // (written again when an entry ended: the readout then reads as a value with its units).
+  bool ended = false;
+  if (s.gFunction == 13 || s.gFunction == 14 || s.gFunction == 17 || s.gFunction == 18) {
+    ended = model_.readout.entryPending();
     model_.readout.endEntry();
-  msShowPresentOutput(false);
+  }
+  msShowPresentOutput(ended);
 }
 
 void MainPanelController::markActivePresets() {

@@ -62,7 +62,19 @@ void MainPanelController::msSelectFunction() {
   busy(true);
   view_.activateWindow();
   view_.txtFocusTarget->setFocus();
-  msZeroOutput();
+  if (msZeroOutput() != kNoError) {
+    // The unit refused the new function's zero; it is still the function chosen: the panel is
+    // laid out for it, and the readout shows 0 in its units rather than the previous one's.
+    double scaled = 0;
+    std::string units;
+    if (model_.calibrator.gfConvertToSensibleUnits(0, scaled, units) == kNoError) {
+      s.gOutputValue = 0;
+      s.gOutputUnits = units;
+    }
+    model_.readout.endEntry();
+    msShowPresentOutput(true);
+    msSetControlsForModeAndFunction();
+  }
   view_.picHideScreen->hide();
   busy(false);
 }

@@ -173,7 +173,7 @@ void MainPanelController::msSetDutyCycleFreq(double hz) {
 
 // ---- zero ---------------------------------------------------------------------------------
 
-void MainPanelController::msZeroOutput() {
+int16_t MainPanelController::msZeroOutput() {
   OutputState& s = model_.state;
   Calibrator& cal = model_.calibrator;
   busy(true);
@@ -190,11 +190,12 @@ void MainPanelController::msZeroOutput() {
   busy(false);
   if (result != kNoError) {
     msShowStatus(result, kStatusMs, false);
-    return;
+    return result;
   }
   model_.readout.endEntry();
   msShowPresentOutput(true);
   msSetControlsForModeAndFunction();
+  return result;
 }
 
 // ---- deviation ----------------------------------------------------------------------------
