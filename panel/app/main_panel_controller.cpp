@@ -86,6 +86,7 @@ void MainPanelController::connectKeys() {
   connect(&v, &MainPanelView::keyPressed, this, [this](int ascii) { msHandleKey(ascii); });
   for (KeyButton* key : v.keyButtons())
     connect(key, &KeyButton::keyPressed, this, [this](int ascii) { msHandleKey(ascii); });
+  connectDeviationEntry();
 }
 
 void MainPanelController::runKey(const char* routine, const std::function<void()>& work,

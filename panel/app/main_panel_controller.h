@@ -152,6 +152,13 @@ class MainPanelController final : public QObject {
   // Shows a step's result: its status, or the new readout (and layout when it moved).
   void showStepResult(int16_t result);
 
+  // ---- deviation in per cent (main_panel_deviation_entry.cpp) --------------------------------
+  void connectDeviationEntry();
+  void onDevEntryTouched();
+  void msOpenDevEntry();
+  void msApplyDevEntry();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   // ---- keyboard map (main_panel_keyboard.cpp) ------------------------------------------------
   void msHandleKey(int keyAscii);
 

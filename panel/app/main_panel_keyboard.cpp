@@ -14,6 +14,7 @@
 //                                               "µ" reads "u"; either case)
 //   btnZeroOutput's first letter                btnZeroOutput
 //   btnAuxModifier's first letter               btnAuxModifier
+//   "%"                                         the deviation entry in per cent
 //   Ctrl+E                                      btnFunc
 #include "panel/app/main_panel_controller.h"
 
@@ -75,6 +76,9 @@ void MainPanelController::msHandleKey(int keyAscii) {
     if (startsWith(units[i], typed) && usable(units[i])) return onUnitKey(i + 1);
   if (startsWith(v.btnZeroOutput, typed) && usable(v.btnZeroOutput)) return onZeroOutput();
   if (startsWith(v.btnAuxModifier, typed) && usable(v.btnAuxModifier)) return onAuxModifier();
+  if (typed == QLatin1Char('%') && usable(v.btnDevZero))
+    return runKey(
+        "msOpenDevEntry", [&] { msOpenDevEntry(); }, false);
   if (keyAscii == kCtrlE && usable(v.btnFunc)) return pressMenuKey();
 }
 

@@ -143,5 +143,27 @@ TEST_F(PanelAppTest, HeldDeviationKeyStopsAtTheLimit) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(PanelAppTest, DeviationTypedInPerCent) {
+  startOnDcVolts();
+  typeOnKeypad("10");
+  press(view().btnUnit3);
+  typeOnKeyboard("%");
+  QLineEdit* box = view().txtDevEntry;
+  ASSERT_TRUE(box->isVisible());
+  EXPECT_FALSE(view().lblDevPercent->isVisible());
+  EXPECT_EQ(box->text(), "0");
+  QTest::keyClick(box, Qt::Key_Backspace);
+  QTest::keyClicks(box, "12");  // one integer digit only
+  EXPECT_EQ(box->text(), "1");
+  QTest::keyClick(box, Qt::Key_Backspace);
+  QTest::keyClicks(box, "-0.5123");  // three decimals at most
+  EXPECT_EQ(box->text(), "-0.512");
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(state().gDevPPM, -5120);
+  EXPECT_EQ(view().lblDevPercent->text(), "-0.512%");
+  EXPECT_EQ(sourceCode(), dacCode(10 * (1 - 0.00512), kScaleDc20V));
+}
+
 }  // namespace
 }  // namespace panel::test
