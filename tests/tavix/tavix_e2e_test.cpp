@@ -145,7 +145,8 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
     ASSERT_FALSE(device.empty());
 
     Child tavix({kTavix, "--device", device, "--settings", settings},
-                {"DISPLAY=" + display, "TAVIX_CONFIG_DIR=" + dir.string(), "QT_QPA_PLATFORM=xcb"});
+                {"DISPLAY=" + display, "TAVIX_CONFIG_DIR=" + dir.string(), "QT_QPA_PLATFORM=xcb",
+                 "XDG_RUNTIME_DIR=" + dir.string()});
     // The panel covers the screen once the unit has started; its function menu opens on it.
     const std::string xwin = "xwininfo -display " + display + " -root -tree";
     ASSERT_TRUE(eventually(60, [&] {
