@@ -87,6 +87,7 @@ void MainPanelController::connectKeys() {
   for (KeyButton* key : v.keyButtons())
     connect(key, &KeyButton::keyPressed, this, [this](int ascii) { msHandleKey(ascii); });
   connectDeviationEntry();
+  connectScopeKeys();
 }
 
 void MainPanelController::runKey(const char* routine, const std::function<void()>& work,

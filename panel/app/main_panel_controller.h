@@ -159,6 +159,13 @@ class MainPanelController final : public QObject {
   void msApplyDevEntry();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  // ---- scope pages: amplitude and fast-rise bandwidth (main_panel_scope.cpp) ------------------
+  void connectScopeKeys();
+  bool riseTimeKey(QEvent* event);
+  void msSetAmplitude(double voltsPerGrat, int graticules);
+  void setAmplitudeWaveform(bool squareWave);
+  void msCalcFastRiseBandwidth();
+
   // ---- keyboard map (main_panel_keyboard.cpp) ------------------------------------------------
   void msHandleKey(int keyAscii);
 

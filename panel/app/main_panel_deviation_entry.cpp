@@ -101,6 +101,7 @@ void MainPanelController::msOpenDevEntry() {
 }
 
 bool MainPanelController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_.txtRiseTimens) return riseTimeKey(event);
   if (watched != view_.txtDevEntry || event->type() != QEvent::KeyPress) return false;
   const int ascii = keyAscii(*static_cast<QKeyEvent*>(event));
   if (ascii == kReturn) {

@@ -16,6 +16,8 @@
 //   btnAuxModifier's first letter               btnAuxModifier
 //   "%"                                         the deviation entry in per cent
 //   Ctrl+E                                      btnFunc
+//   amplitude functions: a graticule key's      that key; "d" and "s" press the DC and square
+//   first character                             wave keys
 #include "panel/app/main_panel_controller.h"
 
 namespace panel {
@@ -80,6 +82,12 @@ void MainPanelController::msHandleKey(int keyAscii) {
     return runKey(
         "msOpenDevEntry", [&] { msOpenDevEntry(); }, false);
   if (keyAscii == kCtrlE && usable(v.btnFunc)) return pressMenuKey();
+  if (f >= 21 && f <= 23) {
+    for (KeyButton* key : v.btnAmplGrats)
+      if (startsWith(key, typed) && usable(key)) return key->click();
+    if (typed.toLower() == QLatin1Char('d') && usable(v.btnAmplDC)) return v.btnAmplDC->click();
+    if (typed.toLower() == QLatin1Char('s') && usable(v.btnAmplSq)) return v.btnAmplSq->click();
+  }
 }
 
 }  // namespace panel

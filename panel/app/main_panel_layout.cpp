@@ -352,7 +352,7 @@ void MainPanelController::layOutPresets() {
     ended = model_.readout.entryPending();
     model_.readout.endEntry();
   }
-  msShowPresentOutput(ended);
+  if (!model_.readout.entryPending()) msShowPresentOutput(ended);
 }
 
 void MainPanelController::markActivePresets() {
@@ -388,7 +388,8 @@ void MainPanelController::layOutAmplitude() {
   setTextColour(v.btnAmplDC, s.gAmplitudeIsAC ? kAmplVoltsTextColour : kMarkedTextColour);
   const bool outputOn = model_.calibrator.gfGetOutputValue() != 0;
   for (KeyButton* key : {v.btnDevPlus, v.btnDevMinus, v.btnDevZero}) key->setEnabled(outputOn);
-  msShowPresentOutput(false);
+  // An amplitude key lays the page out between putting its value in the readout and sending it.
+  if (!model_.readout.entryPending()) msShowPresentOutput(false);
 }
 
 }  // namespace panel
