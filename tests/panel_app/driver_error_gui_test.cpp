@@ -3,6 +3,7 @@
 // a code the function ignores, lost communication and a board that reset.
 #include "tests/panel_app/panel_app_fixture.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 
 #include "panel/app/driver_error_actions.h"
@@ -94,6 +95,34 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"ABoardResetRestartsTheUnit", 35, "the unit will attempt to restart", nullptr,
                   false, ProgramEnd::None}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The real event: Stop Output pressed while 150 V ramps up in steps of 100 V.
+TEST_F(PanelAppTest, StopOutputDuringARampAbortsTheOutput) {
+  startOnDcVolts();
+  // Looks for the ramp window every few milliseconds of the ramp.
+  bool stopped = false;
+  platform::EventLoop& loop = program->environment().loop();
+  const platform::EventLoop::Id look = loop.every(5, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (stopped || w->objectName() != "frmRamping" || !w->isVisible()) continue;
+      if (auto* stop = w->findChild<QAbstractButton*>("cmdStopOutput"); stop && stop->isEnabled()) {
+        stop->click();
+        stopped = true;
+      }
+    }
+  });
+  ModalScript script({{"frmInterlock", pressIn("btnOK")}});
+  typeOnKeypad("150");
+  press(view().btnUnit3);
+  loop.cancel(look);
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(view().lblTavixPlusError->text(), "Aborted");
+  EXPECT_TRUE(view().lblTavixPlusError->isVisible());
+  EXPECT_FALSE(state().gOutputReady);
+  EXPECT_FALSE(unit().highVoltage().outputOn());
+  EXPECT_EQ(sourceCode(), 0);
+  EXPECT_TRUE(program->model().readout.entryPending());
+}
 
 }  // namespace
 }  // namespace panel::test
