@@ -16,6 +16,11 @@
 //   btnDevZero, btnZeroOutput      msZeroDeviation, msZeroOutput
 //   btnFunc                        msSelectFunction (the function menu)
 //   preset and page keys           their digits through msSetOutput
+//   lblDevTitle, lblDevPercent     msOpenDevEntry: the deviation typed in per cent
+//   btnAmplVolts, btnAmplGrats     msSetAmplitude (volts per graticule x graticules)
+//   btnAmplDC, btnAmplSq           DC or square wave on the amplitude output
+//   btnFastRiseCalc                msCalcFastRiseBandwidth
+//   the PC keyboard                msHandleKey (main_panel_keyboard.cpp)
 //
 // Every key handler runs under the key guard mbKeyBusy (a press while another handler runs is
 // ignored) and stops the auto-repeat first. Status texts stay for their time while the host's
@@ -61,7 +66,7 @@ class MainPanelController final : public QObject {
   MainPanelController& operator=(const MainPanelController&) = delete;
 
   // ---- what the program's start-up asks for --------------------------------------------------
-  // The panel for the present function (Part of every selection and output change).
+  // Lays the panel out for the present function (after every selection and output change).
   void msSetControlsForModeAndFunction();
   // Sends the readout with a unit factor, as a unit key does (the first activation sends 0).
   void msSetOutput(double factor);
