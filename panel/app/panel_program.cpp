@@ -74,6 +74,7 @@ bool PanelProgram::load() {
     exitCode_ = kFailedStatus;
     return false;
   }
+  if (driverCreated_) driverCreated_(*driver_);
   host_ = std::make_unique<QtOutputHost>(env_->loop(),
                                          [this](int n) { return model_->texts.gfText(n); });
   model_ = std::make_unique<PanelModel>(*driver_, env_->prompts(), *host_);

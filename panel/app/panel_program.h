@@ -56,6 +56,11 @@ class PanelProgram {
   void requestEnd(ProgramEnd why);
   ProgramEnd endRequested() const { return end_; }
   int exitCode() const { return exitCode_; }
+  // Called with the driver control as soon as it exists, before the unit starts (benchmarks
+  // listen to its trace there).
+  void setDriverCreated(std::function<void(automation::Control&)> hook) {
+    driverCreated_ = std::move(hook);
+  }
   // How an end request stops the running event loop (QCoreApplication::exit by default).
   void setQuitLoop(std::function<void()> quit) { quitLoop_ = std::move(quit); }
 
@@ -80,6 +85,7 @@ class PanelProgram {
   std::unique_ptr<MainPanelView> view_;
   std::unique_ptr<MainPanelController> controller_;
   std::function<void()> quitLoop_;
+  std::function<void(automation::Control&)> driverCreated_;
   bool activated_ = false;
   ProgramEnd end_ = ProgramEnd::None;
   int exitCode_ = 0;

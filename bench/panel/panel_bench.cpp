@@ -1,0 +1,199 @@
+// The front panel on the in-process simulated unit (offscreen, real clock): the time from making
+// the program to its first painted panel, with and without the pauses the driver must make while
+// the unit starts; the time from the volts key to the readout for a 10 V entry, against the time
+// the driver itself spends on that output; and the process's peak memory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "automation/control.h"
+#include "panel/app/panel_program.h"
+#include "panel/qt/key_button.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "bench_panel";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// A settings file and configuration folder of the run's own; the driver traces its methods and
+// pauses (as OnDebug events, no message box).
+class Scratch {
+ public:
+  Scratch() {
+    dir_ = std::filesystem::temp_directory_path() / ("tavix-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "TavixPlus.ini") << "[Unit]\nDebug=145\n";
+    setenv("TAVIX_SETTINGS_FILE", (dir_ / "TavixPlus.ini").c_str(), 1);
+    setenv("TAVIX_CONFIG_DIR", dir_.c_str(), 1);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// What the driver traced: the pauses it made, and its methods' entry and exit times.
+struct DriverTrace {
+  double pausesMs = 0;
+  double methodsMs = 0;  // time inside the driver's methods since the last reset
+  Clock::time_point entered;
+  int depth = 0;
+
+  void listen(automation::Control& driver) {
+    driver.subscribe([this](const automation::EventInfo& e, automation::Args& args) {
+      if (e.name != "OnDebug" || args.size() < 2) return;
+      const std::string method = args[0].asStr();
+      if (method == "Sleep") {
+        pausesMs += std::stod(args[1].asStr());
+      } else if (!method.empty() && method[0] == '>') {
+        if (depth++ == 0) entered = Clock::now();
+      } else if (!method.empty() && method[0] == '<' && depth > 0) {
+        if (--depth == 0) methodsMs += msSince(entered);
+      }
+    });
+  }
+};
+
+// Notes the first paint of the main panel.
+class FirstPaint : public QObject {
+ public:
+  std::function<void()> onFirst;
+  bool eventFilter(QObject* obj, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(obj);
+    if (!seen_ && event->type() == QEvent::Paint && widget &&
+        widget->window()->objectName() == "frmTavixPlusControl") {
+      seen_ = true;
+      if (onFirst) onFirst();
+    }
+    return false;
+  }
+
+ private:
+  bool seen_ = false;
+};
+
+long peakResidentKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+void BM_LaunchToFirstPaint(benchmark::State& state) {
+  const auto appStart = Clock::now();
+  application();
+  const double appMs = msSince(appStart);
+  for (auto _ : state) {
+    Scratch scratch;
+    panel::AppOptions options;
+    options.simulate = true;
+    options.windowed = true;
+    DriverTrace trace;
+    const auto t0 = Clock::now();
+    panel::PanelProgram program(options);
+    program.setDriverCreated([&](automation::Control& c) { trace.listen(c); });
+    double firstPaintMs = -1;
+    double pausesAtPaint = 0;
+    FirstPaint watch;
+    watch.onFirst = [&] {
+      firstPaintMs = msSince(t0);
+      pausesAtPaint = trace.pausesMs;
+      QTimer::singleShot(0, [&] { program.requestEnd(panel::ProgramEnd::Signal); });
+    };
+    application().installEventFilter(&watch);
+    program.run();
+    application().removeEventFilter(&watch);
+    if (firstPaintMs < 0) state.SkipWithError("the panel was never painted");
+    state.SetIterationTime(firstPaintMs / 1000);
+    state.counters["first_paint_ms"] = firstPaintMs;
+    state.counters["driver_pauses_ms"] = pausesAtPaint;
+    state.counters["panel_ms"] = firstPaintMs - pausesAtPaint;
+    state.counters["qapplication_ms"] = appMs;
+  }
+  state.counters["peak_rss_MB"] = peakResidentKb() / 1024.0;
+}
+BENCHMARK(BM_LaunchToFirstPaint)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// DC volts from the menu, then 1, 0 and the volts key: from the key to the readout, against the
+// time spent inside the driver's methods meanwhile (the range change and the output).
+void BM_TenVoltsKeyToReadout(benchmark::State& state) {
+  application();
+  for (auto _ : state) {
+    Scratch scratch;
+    panel::AppOptions options;
+    options.simulate = true;
+    options.windowed = true;
+    DriverTrace trace;
+    panel::PanelProgram program(options);
+    program.setDriverCreated([&](automation::Control& c) { trace.listen(c); });
+    double panelMs = -1, driverMs = 0;
+    std::string readout;
+    int step = 0;
+    QTimer driverOfTheTest;
+    QObject::connect(&driverOfTheTest, &QTimer::timeout, [&] {
+      if (step == 0) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          if (w->objectName() != "frmFuncs" || !w->isVisible()) continue;
+          if (auto* dcv = w->findChild<panel::KeyButton*>("btnDCV")) {
+            step = 1;
+            dcv->click();
+          }
+        }
+      } else if (step == 1) {
+        const panel::OutputState& s = program.model().state;
+        if (s.gFunction != 1 || !s.gOutputReady || program.controller().keyBusy()) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == "frmFuncs" && w->isVisible()) return;
+        step = 2;
+        panel::MainPanelView& view = program.view();
+        view.btn1->click();
+        view.btn0->click();
+        trace.methodsMs = 0;
+        const auto t0 = Clock::now();
+        view.btnUnit3->click();
+        panelMs = msSince(t0);
+        driverMs = trace.methodsMs;
+        readout = view.lblReadout->text().toStdString();
+        program.requestEnd(panel::ProgramEnd::Signal);
+      }
+    });
+    driverOfTheTest.start(50);
+    program.run();
+    driverOfTheTest.stop();
+    if (panelMs < 0 || readout.find("10") == std::string::npos)
+      state.SkipWithError("the readout never showed 10 V");
+    state.SetIterationTime(panelMs / 1000);
+    state.counters["key_to_readout_ms"] = panelMs;
+    state.counters["driver_ms"] = driverMs;
+    state.counters["panel_share_pct"] = driverMs > 0 ? (panelMs - driverMs) / driverMs * 100 : 0;
+  }
+}
+BENCHMARK(BM_TenVoltsKeyToReadout)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
