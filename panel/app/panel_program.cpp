@@ -9,12 +9,12 @@
 #include <exception>
 #include <optional>
 
-#include "panel/app/quit_on_signal.h"
 #include "panel/qt/exit_window.h"
 #include "panel/qt/form_layout.h"
 #include "panel/qt/panel_canvas.h"
 #include "panel/qt/splash_form.h"
 #include "platform/locations.h"
+#include "platform/signal_watch.h"
 
 #ifndef TAVIX_VERSION_MAJOR
 #define TAVIX_VERSION_MAJOR 1
@@ -188,7 +188,7 @@ void PanelProgram::unload() {
 }
 
 int PanelProgram::run() {
-  QuitOnSignal signalWatch(env_->loop(), [this](int) { requestEnd(ProgramEnd::Signal); });
+  platform::SignalWatch signalWatch(env_->loop(), [this](int) { requestEnd(ProgramEnd::Signal); });
   if (!load()) return exitCode_;
   if (end_ == ProgramEnd::None && signalWatch.caught() == 0) {
     show();

@@ -5,7 +5,7 @@
 
 #include <signal.h>
 
-#include "panel/app/quit_on_signal.h"
+#include "platform/signal_watch.h"
 
 namespace panel::test {
 namespace {
@@ -47,8 +47,8 @@ TEST_F(PanelAppTest, ASignalEndsTheLoopAndTheCloseDownSwitchesEverythingOff) {
   press(view().btnUnit3);
   ASSERT_EQ(sourceCode(), dacCode(10, kScaleDc20V));
   {
-    QuitOnSignal watch(program->environment().loop(),
-                       [this](int) { program->requestEnd(ProgramEnd::Signal); });
+    platform::SignalWatch watch(program->environment().loop(),
+                                [this](int) { program->requestEnd(ProgramEnd::Signal); });
     ::raise(SIGTERM);
     advance(10);
     EXPECT_EQ(watch.caught(), SIGTERM);

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "automation/factory.h"
+#include "platform/signal_watch.h"
 #include "tools/tavixctl/call_session.h"
 #include "tools/tavixctl/event_printer.h"
 #include "tools/tavixctl/script_reader.h"
-#include "tools/tavixctl/signal_watch.h"
 
 namespace tavixctl {
 namespace {
@@ -102,7 +102,7 @@ int runHost(const Options& o, Console console, std::unique_ptr<HostEnvironment>*
   std::string why;
   std::unique_ptr<HostEnvironment> env = makeEnvironment(o, entry, console.out, &why);
   if (!env) return hostError(console, why);
-  SignalWatch signals(env->loop);
+  platform::SignalWatch signals(env->loop);
   env->prompts.stopRequested = [&signals] { return signals.caught() != 0; };
 
   // A control that reads its trace when it starts finds it in its variable, for this run only.
@@ -125,7 +125,7 @@ int runHost(const Options& o, Console console, std::unique_ptr<HostEnvironment>*
   control.reset();
   env->prompts.stopRequested = nullptr;
   if (keep) *keep = std::move(env);
-  if (signals.caught()) return SignalWatch::exitStatus(signals.caught());
+  if (signals.caught()) return platform::SignalWatch::exitStatus(signals.caught());
   return status;
 }
 

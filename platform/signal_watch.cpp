@@ -1,4 +1,4 @@
-#include "tools/tavixctl/signal_watch.h"
+#include "platform/signal_watch.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,19 +6,19 @@
 
 #include <cerrno>
 
-namespace tavixctl {
+namespace platform {
 namespace {
 
 volatile sig_atomic_t gCaught = 0;
 volatile sig_atomic_t gWakeFd = -1;
 struct sigaction gOldInt, gOldTerm;
 
-void onSignal(int signal) {
-  int savedErrno = errno;
+void handleSignal(int signal) {
+  const int savedErrno = errno;
   if (gCaught == 0) gCaught = signal;
   if (gWakeFd >= 0) {
-    char byte = 1;
-    ssize_t ignored = write(gWakeFd, &byte, 1);
+    const char byte = 1;
+    const ssize_t ignored = write(gWakeFd, &byte, 1);
     (void)ignored;
   }
   errno = savedErrno;
@@ -31,21 +31,26 @@ void setNonBlocking(int fd) {
 
 }  // namespace
 
-SignalWatch::SignalWatch(platform::EventLoop& loop) : loop_(loop) {
+SignalWatch::SignalWatch(EventLoop& loop, std::function<void(int)> onSignal)
+    : loop_(loop), onSignal_(std::move(onSignal)) {
   gCaught = 0;
   if (pipe(pipe_) == 0) {
     setNonBlocking(pipe_[0]);
     setNonBlocking(pipe_[1]);
     gWakeFd = pipe_[1];
-    int readFd = pipe_[0];
-    watch_ = loop_.watchReadable(readFd, [readFd](short) {
+    const int readFd = pipe_[0];
+    watch_ = loop_.watchReadable(readFd, [this, readFd](short) {
       char buffer[64];
       while (read(readFd, buffer, sizeof buffer) > 0) {
+      }
+      if (gCaught != 0 && !told_) {
+        told_ = true;
+        if (onSignal_) onSignal_(gCaught);
       }
     });
   }
   struct sigaction action = {};
-  action.sa_handler = onSignal;
+  action.sa_handler = handleSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, &gOldInt);
@@ -65,4 +70,4 @@ int SignalWatch::caught() const {
   return gCaught;
 }
 
-}  // namespace tavixctl
+}  // namespace platform
