@@ -448,21 +448,20 @@ void MainPanelView::buildPresets(const QString& separator) {
   for (const PresetPlace& place : kPresetPlaces) {
     int index = 0;
     int page = 0;
-    for (const PresetRow& row : mainPanelPresets()) {
-      if (row.family != place.family) continue;
+    for (const PresetKey& row : presetKeys(place.family)) {
       if (row.page != page) {
         page = row.page;
         index = 0;
       }
       QWidget* group = this->*place.group;
-      if (row.family == PresetFamily::Frequencies) group = freqPages[row.page - 1];
-      if (row.family == PresetFamily::Periods) group = periodPages[row.page - 1];
+      if (place.family == PresetFamily::Frequencies) group = freqPages[row.page - 1];
+      if (place.family == PresetFamily::Periods) group = periodPages[row.page - 1];
       const QRect area =
           row.page ? QRect(kInset, 0, kRangePage.width() - 2 * kInset, kRangePage.height() - kInset)
                    : inside(kAreaRect);
       KeyButton* key = makeKey(group, row.name, withSeparator(row.caption, separator),
                                cell(area, place.columns, place.rows, index++), kPresetPoints);
-      presets_.push_back({row.family, row.page, key, row.digits, row.factor});
+      presets_.push_back({place.family, row.page, key, row.digits, row.factor});
     }
   }
 }

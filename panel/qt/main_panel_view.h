@@ -33,10 +33,10 @@
 #include <string>
 #include <vector>
 
+#include "panel/model/presets.h"
 #include "panel/qt/duty_graph.h"
 #include "panel/qt/fit_label.h"
 #include "panel/qt/key_button.h"
-#include "panel/qt/main_panel_presets.h"
 #include "panel/qt/panel_text.h"
 #include "panel/qt/touch_label.h"
 
@@ -44,6 +44,9 @@ namespace panel {
 
 class DisplayWindow;
 class PanelCanvas;
+
+// The view's families of preset keys are the model's groups.
+using PresetFamily = PresetGroup;
 
 // A preset key with what it sends: its digits into the readout, then digits x factor.
 struct PresetButton {
