@@ -25,37 +25,6 @@ namespace {
 
 using V = MainPanelView;
 
-std::string mainPanelText(int number) {
-  static const std::map<int, std::string> texts = {
-      {202, "Menu"},
-      {302, "DEMO MODE"},
-      {303, "°C/min"},
-      {304, "Dev"},
-      {306, "Zero Dev"},
-      {307, "Dev"},
-      {308, "Frq"},
-      {309, "Output Error!"},
-      {310, "Zero Output"},
-      {311, "Graticules"},
-      {312, "Voltage per Graticule"},
-      {313, "DC"},
-      {314, "1kHz Square"},
-      {500,
-       "IMPORTANT NOTE: 50 Ohm termination is required at the oscilloscope end for all fast "
-       "rise bandwidth measurements"},
-      {501, "Step 1: Rise Time Measurement"},
-      {502, "Step 2: Bandwidth Calculation"},
-      {503, "Measure the rise time (ns) of the waveform between 10% and 90% amplitude"},
-      {504, "t = measured rise time (ns)"},
-      {505, "Enter the measured rise time here to calculate the bandwidth"},
-      {506, "The rise time of the Tavix is taken into account in the above calculation"},
-      {507, "Measured rise time:"},
-      {508, "Calculate"},
-  };
-  auto it = texts.find(number);
-  return it == texts.end() ? test::englishText(number) : it->second;
-}
-
 QString textOf(const QWidget* widget) {
   return widget->property("text").toString();
 }
@@ -65,7 +34,7 @@ QRect inView(const QWidget* widget, const QWidget* view) {
 }
 
 TEST(MainPanelViewTest, EveryPublishedControlExistsWithItsNameAndType) {
-  MainPanelView view(mainPanelText, ",");
+  MainPanelView view(test::englishText, ",");
   struct Row {
     const char* name;
     QWidget* member;
@@ -186,7 +155,7 @@ TEST(MainPanelViewTest, EveryPublishedControlExistsWithItsNameAndType) {
 }
 
 TEST(MainPanelViewTest, CaptionsComeFromTheTextTableAndTheDecimalSeparator) {
-  MainPanelView view(mainPanelText, ",");
+  MainPanelView view(test::englishText, ",");
   struct Row {
     QWidget* widget;
     QString text;
@@ -224,7 +193,7 @@ TEST(MainPanelViewTest, CaptionsComeFromTheTextTableAndTheDecimalSeparator) {
 
 // The groups below the readout share one place; at first the numeric groups show.
 TEST(MainPanelViewTest, AtFirstTheNumericGroupsShowAndTheRestIsHidden) {
-  MainPanelView view(mainPanelText, ".");
+  MainPanelView view(test::englishText, ".");
   const std::vector<QWidget*> groups = {
       view.fraNumericKeypad, view.fraDevKnob,     view.fraModifiers,  view.fraUnits,
       view.fraPasRes,        view.fraConductance, view.fraCap,        view.fraInd,
@@ -256,7 +225,7 @@ TEST(MainPanelViewTest, AtFirstTheNumericGroupsShowAndTheRestIsHidden) {
 }
 
 TEST(MainPanelViewTest, PresetKeysCarryTheirDigitsAndFactors) {
-  MainPanelView view(mainPanelText, ".");
+  MainPanelView view(test::englishText, ".");
   using F = PresetFamily;
   struct Row {
     const char* name;
@@ -409,7 +378,7 @@ TEST(MainPanelViewTest, PresetKeysCarryTheirDigitsAndFactors) {
 // On a 1600 x 1200 screen everything sits at twice its logical place, and a touch on a key
 // inside a group (or a page of a group) reaches that key.
 TEST(MainPanelViewTest, ThePanelScalesEvenlyAndTouchesReachTheKeysInsideGroups) {
-  MainPanelView view(mainPanelText, ".");
+  MainPanelView view(test::englishText, ".");
   view.frequencyPage(1)->hide();
   view.frequencyPage(2)->show();
   view.show();
@@ -452,7 +421,7 @@ TEST(MainPanelViewTest, ThePanelScalesEvenlyAndTouchesReachTheKeysInsideGroups) 
 }
 
 TEST(MainPanelViewTest, KeysTypedOnTheFocusTargetReachThePanel) {
-  MainPanelView view(mainPanelText, ".");
+  MainPanelView view(test::englishText, ".");
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   view.txtFocusTarget->setFocus();
@@ -565,7 +534,7 @@ TEST(MainPanelViewTest, Screenshots) {
   };
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.file);
-    MainPanelView view(mainPanelText, ".");
+    MainPanelView view(test::englishText, ".");
     for (QWidget* group : view.groups()) group->hide();
     for (auto group : shot.groups) (view.*group)->show();
     view.lblFunc->setText(shot.func);

@@ -10,56 +10,19 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "panel/model/panel_texts.h"
+
 namespace panel::test {
 
-// The panel's English texts that the views look up.
+// The panel's English texts, from the panel's own table.
 inline std::string englishText(int number) {
-  static const std::map<int, std::string> texts = {
-      {0, "Tavix Control App"},
-      {101, "DCV"},
-      {102, "ACV"},
-      {103, "DCI"},
-      {104, "ACI"},
-      {105, "R-G-C-L"},
-      {106, "Frequency"},
-      {108, "Scope Cal"},
-      {111, "Fixed 2-wire"},
-      {112, "Fixed 4-wire"},
-      {113, "Simulated 2-wire (10R-40M)"},
-      {114, "Simulated 4-wire (0R-10K)"},
-      {115, "Conductance 2-wire"},
-      {116, "Conductance 4-wire"},
-      {117, "Capacitance"},
-      {118, "Inductance"},
-      {119, "Period"},
-      {120, "Duty Cycle"},
-      {121, "Amplitude"},
-      {122, "Amplitude      (50 Ohm)"},
-      {123, "Time Markers"},
-      {124, "Bandwidth     (via Fast Rise)"},
-      {127, "Thermocouple"},
-      {128, "PRT"},
-      {129, "Temperature Simulation"},
-      {200, "Exit"},
-      {201, "Main Menu"},
-      {203, "OK"},
-      {204, "Cancel"},
-      {205, "Options"},
-      {206, "Shutting Down Tavix..."},
-      {400, "PRT Simulation"},
-      {401, "Thermocouple Simulation"},
-      {402, "(PRT output is 4-wire only)"},
-      {800, "Click OK to confirm output"},
-      {801, "New output will be from"},
-  };
-  auto it = texts.find(number);
-  return it == texts.end() ? std::string() : it->second;
+  static const PanelTexts texts;
+  return texts.gfText(number);
 }
 
 // The shape of the override cursor on top, or ArrowCursor when nobody set one.
