@@ -119,6 +119,13 @@ uint8_t DriverCalls::TerminalShowState(uint8_t terminal, uint8_t state) {
   return call(kDrvTerminalShowState, args);
 }
 
+uint8_t DriverCalls::callForDouble(automation::DispId id, uint8_t first, double& value) {
+  Args args{byteArg(first), Variant(value)};
+  const uint8_t r = call(id, args);
+  if (r != kCallFailed) value = asDouble(args[1], value);
+  return r;
+}
+
 uint8_t DriverCalls::TerminalSetRange(uint8_t terminal, uint8_t rangeCode) {
   Args args{byteArg(terminal), byteArg(rangeCode)};
   return call(kDrvTerminalSetRange, args);
@@ -130,10 +137,7 @@ uint8_t DriverCalls::TerminalSetOutput(uint8_t terminal, double value, bool useR
 }
 
 uint8_t DriverCalls::TerminalGetOutput(uint8_t terminal, double& value) {
-  Args args{byteArg(terminal), Variant(value)};
-  uint8_t r = call(kDrvTerminalGetOutput, args);
-  if (r != kCallFailed) value = asDouble(args[1], value);
-  return r;
+  return callForDouble(kDrvTerminalGetOutput, terminal, value);
 }
 
 uint8_t DriverCalls::TerminalSetACFreq(uint8_t terminal, double hz) {
@@ -142,10 +146,7 @@ uint8_t DriverCalls::TerminalSetACFreq(uint8_t terminal, double hz) {
 }
 
 uint8_t DriverCalls::TerminalGetACFreq(uint8_t terminal, double& hz) {
-  Args args{byteArg(terminal), Variant(hz)};
-  uint8_t r = call(kDrvTerminalGetACFreq, args);
-  if (r != kCallFailed) hz = asDouble(args[1], hz);
-  return r;
+  return callForDouble(kDrvTerminalGetACFreq, terminal, hz);
 }
 
 uint8_t DriverCalls::TerminalSetACWaveform(uint8_t terminal, uint8_t waveform) {
@@ -159,10 +160,7 @@ uint8_t DriverCalls::TerminalSetDutyCycle(uint8_t terminal, double percent) {
 }
 
 uint8_t DriverCalls::TerminalGetDutyCycle(uint8_t terminal, double& percent) {
-  Args args{byteArg(terminal), Variant(percent)};
-  uint8_t r = call(kDrvTerminalGetDutyCycle, args);
-  if (r != kCallFailed) percent = asDouble(args[1], percent);
-  return r;
+  return callForDouble(kDrvTerminalGetDutyCycle, terminal, percent);
 }
 
 uint8_t DriverCalls::TerminalSetAttrib1(uint8_t terminal, double value) {
@@ -171,17 +169,11 @@ uint8_t DriverCalls::TerminalSetAttrib1(uint8_t terminal, double value) {
 }
 
 uint8_t DriverCalls::TerminalGetAttrib1(uint8_t terminal, double& value) {
-  Args args{byteArg(terminal), Variant(value)};
-  uint8_t r = call(kDrvTerminalGetAttrib1, args);
-  if (r != kCallFailed) value = asDouble(args[1], value);
-  return r;
+  return callForDouble(kDrvTerminalGetAttrib1, terminal, value);
 }
 
 uint8_t DriverCalls::GetTemperature(uint8_t source, double& degC) {
-  Args args{byteArg(source), Variant(degC)};
-  uint8_t r = call(kDrvGetTemperature, args);
-  if (r != kCallFailed) degC = asDouble(args[1], degC);
-  return r;
+  return callForDouble(kDrvGetTemperature, source, degC);
 }
 
 bool DriverCalls::GetOverloadErrorState(uint8_t terminal) {

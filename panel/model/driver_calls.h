@@ -63,6 +63,9 @@ class DriverCalls {
 
  private:
   uint8_t call(automation::DispId id, automation::Args& args);
+  // A method of a byte and an in/out double (a terminal's output, frequency, duty cycle or
+  // attribute; a temperature source's reading): `value` takes the answer unless the call failed.
+  uint8_t callForDouble(automation::DispId id, uint8_t first, double& value);
 
   automation::Dispatch& driver_;
   automation::Error lastError_;
