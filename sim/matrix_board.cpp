@@ -15,8 +15,7 @@ constexpr int kMostDecimals = 9;
 }  // namespace
 
 MatrixBoard::MatrixBoard(ModuleBus& bus, platform::Clock& clock, std::function<bool()> coilSupply)
-    : BusModule(bus, clock, Identity{kIdent, kInstance, 1, 7, 2}),
-      coilSupply_(std::move(coilSupply)) {
+    : BusModule(bus, clock, Identity{kIdent, kInstance, 1, 7, 2}), coils_(std::move(coilSupply)) {
   setDynamic(true);
 }
 
@@ -26,18 +25,6 @@ std::optional<uint8_t> MatrixBoard::path(uint8_t group) const {
 
 bool MatrixBoard::anyRouted() const {
   return paths_[0] || paths_[1];
-}
-
-void MatrixBoard::relayChange(bool valid, const std::function<void()>& change) {
-  if (!valid) {
-    setErrorCode(kErrorInvalidParameter);
-    return;
-  }
-  if (!coilsPowered()) {
-    ++starved_;
-    return;
-  }
-  change();
 }
 
 void MatrixBoard::setFrequency(const uint8_t params[4]) {

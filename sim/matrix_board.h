@@ -30,6 +30,7 @@
 #include <optional>
 
 #include "sim/bus_module.h"
+#include "sim/relay_coils.h"
 
 namespace sim {
 
@@ -59,7 +60,7 @@ class MatrixBoard : public BusModule {
   bool frequencyRunning() const { return running_; }
   // The frequency being made at the socket, 0 while stopped.
   double frequencyHz() const { return running_ ? kReferenceHz / divider_ : 0.0; }
-  int starvedCommands() const { return starved_; }
+  int starvedCommands() const { return coils_.starved(); }
 
  protected:
   bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
@@ -67,16 +68,16 @@ class MatrixBoard : public BusModule {
   void powerUp() override;
 
  private:
-  bool coilsPowered() const { return !coilSupply_ || coilSupply_(); }
-  void relayChange(bool valid, const std::function<void()>& change);
+  void relayChange(bool valid, const std::function<void()>& change) {
+    coils_.change(*this, valid, kErrorInvalidParameter, change);
+  }
   void setFrequency(const uint8_t params[4]);
   void reportFrequency(uint8_t results[4]) const;
 
-  std::function<bool()> coilSupply_;
+  RelayCoils coils_;
   std::array<std::optional<uint8_t>, kGroups> paths_{};
   bool running_ = false;
   uint32_t divider_ = 1'000'000;
-  int starved_ = 0;
 };
 
 }  // namespace sim

@@ -12,8 +12,7 @@ constexpr uint8_t kHighestLampState = 2;
 
 TerminalRelayBoard::TerminalRelayBoard(ModuleBus& bus, platform::Clock& clock,
                                        std::function<bool()> coilSupply)
-    : BusModule(bus, clock, Identity{kIdent, kInstance, 2, 4, 1}),
-      coilSupply_(std::move(coilSupply)) {
+    : BusModule(bus, clock, Identity{kIdent, kInstance, 2, 4, 1}), coils_(std::move(coilSupply)) {
   setDynamic(true);
 }
 
@@ -25,18 +24,6 @@ bool TerminalRelayBoard::anyConnected() const {
   for (const auto& p : paths_)
     if (p) return true;
   return false;
-}
-
-void TerminalRelayBoard::relayChange(bool valid, const std::function<void()>& change) {
-  if (!valid) {
-    setErrorCode(kErrorInvalidParameter);
-    return;
-  }
-  if (!coilsPowered()) {
-    ++starved_;
-    return;
-  }
-  change();
 }
 
 bool TerminalRelayBoard::execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) {

@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "sim/bus_module.h"
+#include "sim/relay_coils.h"
 
 namespace sim {
 
@@ -52,7 +53,7 @@ class TerminalRelayBoard : public BusModule {
   uint8_t attenuation() const { return attenuation_; }
   uint8_t lamp(uint8_t group) const { return group < kGroups ? lamps_[group] : 0; }
   // Relay commands that arrived while the coil supply was low.
-  int starvedCommands() const { return starved_; }
+  int starvedCommands() const { return coils_.starved(); }
 
  protected:
   bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
@@ -60,15 +61,14 @@ class TerminalRelayBoard : public BusModule {
   void powerUp() override;
 
  private:
-  bool coilsPowered() const { return !coilSupply_ || coilSupply_(); }
-  // Runs a relay change when the parameters are good and the coils can move.
-  void relayChange(bool valid, const std::function<void()>& change);
+  void relayChange(bool valid, const std::function<void()>& change) {
+    coils_.change(*this, valid, kErrorInvalidParameter, change);
+  }
 
-  std::function<bool()> coilSupply_;
+  RelayCoils coils_;
   std::array<std::optional<uint8_t>, kGroups> paths_{};
   std::array<uint8_t, kGroups> lamps_{};
   uint8_t attenuation_ = 0;
-  int starved_ = 0;
 };
 
 }  // namespace sim
