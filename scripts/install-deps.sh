@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the multimeter benchmark compares our reading rate with PyVISA's
   python3 python3-pyvisa python3-pyvisa-py
+  # PyVISA's pure-Python backend reaches the meter's serial port through PySerial
+  python3-serial
   # the front panel's Qt 6 widgets; its forms ask for Arial, which Liberation Sans stands in for
   qt6-base-dev libgl-dev fonts-liberation2
   # the front panel's end-to-end test runs it under a real X server and types on it
