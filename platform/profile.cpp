@@ -8,48 +8,24 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+
+#include "platform/profile_index.h"
+#include "platform/profile_syntax.h"
+#include "platform/text_file.h"
 
 namespace platform {
 
 namespace {
 
-// A settings file is a few kilobytes; anything far larger is not one of ours and is refused
-// rather than read into memory whole.
-constexpr off_t kMaxFileSize = 64L * 1024 * 1024;
+using profile_syntax::isBlank;
+using profile_syntax::LineKind;
+using profile_syntax::parseLine;
+using profile_syntax::sameName;
+using profile_syntax::trim;
 
 Error systemError(int err) {
   return Error{err, std::strerror(err)};
-}
-
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Names compare without regard to case in ASCII only, so that the result does not depend on
-// the process locale.
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view unquote(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
-    return v.substr(1, v.size() - 2);
-  }
-  return v;
 }
 
 // The classic calls hand back C strings, so a value ends at its first NUL.
@@ -82,72 +58,33 @@ bool storableKey(std::string_view k) {
   return k.find_first_of(std::string_view("\n\r\0=", 4)) == std::string_view::npos;
 }
 
-struct ParsedLine {
-  int kind = 0;  // 0 other, 1 section header, 2 key
-  std::string_view name;
-  std::string_view value;
-};
-
-ParsedLine parseLine(std::string_view raw) {
-  ParsedLine p;
-  std::string_view t = trim(raw);
-  if (t.empty() || t.front() == ';' || t.front() == '#') return p;
-  if (t.front() == '[') {
-    // The name runs to the last ']' of the line; a '[' line without one is kept as it is.
-    size_t close = t.rfind(']');
-    if (close == std::string_view::npos) return p;
-    p.kind = 1;
-    p.name = trim(t.substr(1, close - 1));
-    return p;
+// An empty value gives the default, as the classic call does; "12abc" gives 12, "abc" gives 0,
+// and a run of digits beyond the range of long stops at its limit.
+long leadingNumber(std::string_view v, long def) {
+  v = cutAtNul(v);
+  if (v.empty()) return def;
+  size_t pos = 0;
+  while (pos < v.size() && isBlank(v[pos])) ++pos;
+  bool negative = false;
+  if (pos < v.size() && (v[pos] == '+' || v[pos] == '-')) {
+    negative = v[pos] == '-';
+    ++pos;
   }
-  size_t eq = t.find('=');
-  if (eq == std::string_view::npos) return p;
-  std::string_view key = trim(t.substr(0, eq));
-  if (key.empty()) return p;
-  p.kind = 2;
-  p.name = key;
-  p.value = unquote(trim(t.substr(eq + 1)));
-  return p;
+  // Accumulated as a negative number, whose range holds LONG_MIN.
+  long result = 0;
+  for (; pos < v.size() && v[pos] >= '0' && v[pos] <= '9'; ++pos) {
+    int digit = v[pos] - '0';
+    if (result < (LONG_MIN + digit) / 10) return negative ? LONG_MIN : LONG_MAX;
+    result = result * 10 - digit;
+  }
+  if (negative) return result;
+  return result == LONG_MIN ? LONG_MAX : -result;
 }
 
-// Reads a whole file. ENOENT tells a missing file apart from one that cannot be read, so that a
-// write never replaces a file it could not read.
+// Reads a whole settings file. ENOENT tells a missing file apart from one that cannot be read,
+// so that a write never replaces a file it could not read.
 Error readFile(const std::string& path, std::string& out) {
-  out.clear();
-  // O_NONBLOCK keeps a FIFO given as the path from blocking the open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return systemError(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    return systemError(err);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return systemError(EISDIR);
-  }
-  if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
-    ::close(fd);
-    return systemError(S_ISREG(st.st_mode) ? EFBIG : EINVAL);
-  }
-  out.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < out.size()) {
-    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      out.clear();
-      return systemError(err);
-    }
-    if (n == 0) break;  // the file shrank while we read it
-    got += static_cast<size_t>(n);
-  }
-  out.resize(got);
-  ::close(fd);
-  return Error::none();
+  return readTextFile(path, kMaxSettingsFileBytes, out);
 }
 
 Error writeAll(int fd, std::string_view data) {
@@ -172,17 +109,23 @@ std::string baseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A link is followed, so that the file it points to gets the new text and the link stays.
-std::string resolveTarget(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      std::string target(real);
-      std::free(real);
-      return target;
-    }
+// Links are followed to the file they finally name, also when that file does not exist yet,
+// so that it gets the new text and every link stays a link.
+Error resolveTarget(const std::string& path, std::string& target) {
+  constexpr int kMaxLinks = 40;  // as the kernel allows in one path
+  target = path;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Error::none();
+    std::string to(PATH_MAX, '\0');
+    ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
+    if (n < 0) return systemError(errno);
+    if (static_cast<size_t>(n) >= to.size()) return systemError(ENAMETOOLONG);
+    to.resize(static_cast<size_t>(n));
+    if (to.empty()) return systemError(ENOENT);
+    target = to.front() == '/' ? to : folderOf(target) + "/" + to;
   }
-  return path;
+  return systemError(ELOOP);
 }
 
 mode_t currentUmask() {
@@ -201,18 +144,16 @@ Profile Profile::load(const std::string& path) {
 
 Profile Profile::parse(std::string_view text) {
   Profile profile;
+  profile.crLf_ = profile_syntax::usesCrLf(text);
   while (!text.empty()) {
-    size_t nl = text.find('\n');
-    std::string_view raw = text.substr(0, nl);
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string_view raw = profile_syntax::takeLine(text, profile.crLf_);
     Line line;
     line.raw = std::string(raw);
-    ParsedLine p = parseLine(raw);
-    if (p.kind == 1) {
+    profile_syntax::ParsedLine p = parseLine(raw);
+    if (p.kind == LineKind::Section) {
       line.kind = Line::Kind::Section;
       line.section = std::string(p.name);
-    } else if (p.kind == 2) {
+    } else if (p.kind == LineKind::Key) {
       line.kind = Line::Kind::Key;
       line.key = std::string(p.name);
       line.value = std::string(p.value);
@@ -258,29 +199,10 @@ std::string Profile::getString(std::string_view section, std::string_view key, s
   return std::string(v.substr(0, maxLen));
 }
 
-// An empty value gives the default, as the classic call does; "12abc" gives 12, "abc" gives 0,
-// and a run of digits beyond the range of long stops at its limit.
 long Profile::getInt(std::string_view section, std::string_view key, long def) const {
   long i = findKey(section, key);
   if (i < 0) return def;
-  std::string_view v = cutAtNul(lines_[static_cast<size_t>(i)].value);
-  if (v.empty()) return def;
-  size_t pos = 0;
-  while (pos < v.size() && isBlank(v[pos])) ++pos;
-  bool negative = false;
-  if (pos < v.size() && (v[pos] == '+' || v[pos] == '-')) {
-    negative = v[pos] == '-';
-    ++pos;
-  }
-  // Accumulated as a negative number, whose range holds LONG_MIN.
-  long result = 0;
-  for (; pos < v.size() && v[pos] >= '0' && v[pos] <= '9'; ++pos) {
-    int digit = v[pos] - '0';
-    if (result < (LONG_MIN + digit) / 10) return negative ? LONG_MIN : LONG_MAX;
-    result = result * 10 - digit;
-  }
-  if (negative) return result;
-  return result == LONG_MIN ? LONG_MAX : -result;
+  return leadingNumber(lines_[static_cast<size_t>(i)].value, def);
 }
 
 bool Profile::hasSection(std::string_view section) const {
@@ -387,12 +309,23 @@ std::string Profile::text() const {
   return out;
 }
 
+std::string Profile::fileText() const {
+  std::string_view end = crLf_ ? "\r\n" : "\n";
+  std::string out;
+  for (const Line& line : lines_) {
+    out += line.raw;
+    out += end;
+  }
+  return out;
+}
+
 // The new text goes to a temporary file in the same folder, reaches the disk, and then takes
 // the old file's place in one rename: a reader sees either the old or the new file, never part
 // of one, and a failure at any step leaves the old file as it was.
 Error Profile::save(const std::string& path) const {
   if (path.empty()) return systemError(ENOENT);
-  const std::string target = resolveTarget(path);
+  std::string target;
+  if (Error e = resolveTarget(path, target)) return e;
   // A rename needs only a writable folder; a settings file made read-only stays as it is, as it
   // would with a write in place.
   if (::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
@@ -423,7 +356,7 @@ Error Profile::save(const std::string& path) const {
     if (::fchmod(fd, 0666 & ~currentUmask()) != 0) return fail(errno);
   }
 
-  if (Error e = writeAll(fd, text())) return fail(e.number);
+  if (Error e = writeAll(fd, fileText())) return fail(e.number);
   if (::fsync(fd) != 0) return fail(errno);
   if (::close(fd) != 0) {
     int err = errno;
@@ -435,6 +368,7 @@ Error Profile::save(const std::string& path) const {
     ::unlink(tmpName.c_str());
     return systemError(err);
   }
+  forgetProfileIndexes();
   // The rename itself reaches the disk with the folder.
   int dirFd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
@@ -446,12 +380,16 @@ Error Profile::save(const std::string& path) const {
 
 std::string getProfileString(const std::string& path, std::string_view section,
                              std::string_view key, std::string_view def, size_t maxLen) {
-  return Profile::load(path).getString(section, key, def, maxLen);
+  std::shared_ptr<const ProfileIndex> index = readProfileIndex(path);
+  std::optional<std::string_view> v = index ? index->find(section, key) : std::nullopt;
+  return std::string(cutAtNul(v.value_or(def)).substr(0, maxLen));
 }
 
 long getProfileInt(const std::string& path, std::string_view section, std::string_view key,
                    long def) {
-  return Profile::load(path).getInt(section, key, def);
+  std::shared_ptr<const ProfileIndex> index = readProfileIndex(path);
+  std::optional<std::string_view> v = index ? index->find(section, key) : std::nullopt;
+  return v ? leadingNumber(*v, def) : def;
 }
 
 namespace {

@@ -3,6 +3,9 @@
 // private-profile rules: a missing file, section or key gives the default; a whole number is
 // read from its leading digits; texts are trimmed and a pair of enclosing quotes removed. A write
 // never leaves a half-written file: the new text goes to a temporary file that replaces the old.
+// A file keeps its line ending (CR LF when its first line has one) and, through a link, stays a
+// link. Files above kMaxSettingsFileBytes are not settings files: reads give the default and
+// writes are refused with EFBIG, leaving the file as it is.
 #pragma once
 
 #include <string>
@@ -41,7 +44,10 @@ class Profile {
   void setSection(std::string_view section,
                   const std::vector<std::pair<std::string, std::string>>& entries);
 
+  // The lines, each ended by LF.
   std::string text() const;
+  // The lines as save() writes them, each ended as the lines of the file read were.
+  std::string fileText() const;
   Error save(const std::string& path) const;
 
  private:
@@ -58,9 +64,10 @@ class Profile {
   long sectionEnd(long header) const;  // index after the last line of the section
 
   std::vector<Line> lines_;
+  bool crLf_ = false;
 };
 
-// The classic calls, each reading (and writing) the file anew.
+// The classic calls. Reads share one parse of the file until it changes on disk or is written.
 std::string getProfileString(const std::string& path, std::string_view section,
                              std::string_view key, std::string_view def, size_t maxLen = 4095);
 long getProfileInt(const std::string& path, std::string_view section, std::string_view key,

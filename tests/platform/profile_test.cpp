@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include "platform/profile_index.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -194,12 +196,81 @@ TEST(ProfileRead, HugeLines) {
       "[A]\nlong=" + big + "\n" + std::string(3 << 20, 'x') + "\n[" + big + "\nafter=yes\n[B]\nk=v";
   TempDir dir;
   writeText(dir.file("big.ini"), text);
-  Profile p = Profile::load(dir.file("big.ini"));
+  // Far beyond any settings file: refused from the file, still parsed right as text.
+  EXPECT_FALSE(Profile::load(dir.file("big.ini")).hasSection("A"));
+  Profile p = Profile::parse(text);
   EXPECT_EQ(p.getString("A", "long", ""), big.substr(0, 4095));
   EXPECT_EQ(p.getString("A", "long", "", big.size()), big);
   EXPECT_EQ(p.getInt("A", "long", 0), LONG_MAX);
   EXPECT_EQ(p.getString("A", "after", ""), "yes");
   EXPECT_EQ(p.getString("B", "k", ""), "v");
+}
+
+class ProfileFileReadTest : public ::testing::TestWithParam<bool> {
+ protected:
+  TempDir dir_;
+  std::string ini_ = dir_.file("sample.ini");
+  void SetUp() override { writeText(ini_, GetParam() ? withCrLf(kSample) : std::string(kSample)); }
+};
+
+// The classic calls answer from their own index of the file, by the same rules.
+TEST_P(ProfileFileReadTest, ClassicCallsFollowTheSameRules) {
+  for (const StringCase& c : kStringCases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(getProfileString(ini_, c.section, c.key, c.def, c.maxLen), c.expected);
+  }
+  for (const IntCase& c : kIntCases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(getProfileInt(ini_, "Unit", c.key, c.def), c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, ProfileFileReadTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "CrLf" : "Lf"; });
+
+TEST(ProfileRead, FileIsParsedOncePerVersion) {
+  TempDir dir;
+  const std::string ini = dir.file("TavixPlus.ini");
+  std::string text = "[Cal Dates]\n";
+  for (int i = 0; i < 500; ++i)
+    text += "F" + std::to_string(i) + "=day " + std::to_string(i) + "\n";
+  writeText(ini, text);
+  const uint64_t before = profileIndexParseCount();
+  for (int i = 0; i < 500; ++i)
+    ASSERT_EQ(getProfileString(ini, "cal dates", "f" + std::to_string(i), ""),
+              "day " + std::to_string(i));
+  EXPECT_EQ(profileIndexParseCount() - before, 1u);
+
+  // Changed behind our back (another inode, as an editor saves), and by a write of our own.
+  const std::string other = dir.file("other.ini");
+  writeText(other, "[Cal Dates]\nF1=changed\n");
+  ASSERT_EQ(::rename(other.c_str(), ini.c_str()), 0);
+  EXPECT_EQ(getProfileString(ini, "Cal Dates", "F1", ""), "changed");
+  ASSERT_FALSE(writeProfileString(ini, "Cal Dates", "F1", "written"));
+  EXPECT_EQ(getProfileString(ini, "Cal Dates", "F1", ""), "written");
+  EXPECT_EQ(getProfileInt(ini, "Cal Dates", "F2", -1), -1);
+  EXPECT_EQ(profileIndexParseCount() - before, 3u);
+}
+
+TEST(ProfileRead, TooLargeFileIsRefusedAndKept) {
+  TempDir dir;
+  const std::string ini = dir.file("TavixPlus.ini");
+  std::string text = "[Unit]\nLocale=1\n;";
+  text += std::string(kMaxSettingsFileBytes + 1 - text.size(), 'x');
+  writeText(ini, text);
+  EXPECT_EQ(getProfileString(ini, "Unit", "Locale", "d"), "d");
+  EXPECT_EQ(getProfileInt(ini, "Unit", "Locale", -1), -1);
+  EXPECT_FALSE(Profile::load(ini).hasSection("Unit"));
+  Error e = writeProfileString(ini, "Unit", "Locale", "2");
+  EXPECT_EQ(e.number, EFBIG);
+  EXPECT_NE(e.description.find(std::to_string(kMaxSettingsFileBytes)), std::string::npos)
+      << e.description;
+  EXPECT_EQ(readText(ini), text);
+
+  // One byte less is a settings file still.
+  text.pop_back();
+  writeText(ini, text);
+  EXPECT_EQ(getProfileInt(ini, "Unit", "Locale", -1), 1);
 }
 
 // Writes ------------------------------------------------------------------------------------
@@ -335,6 +406,66 @@ TEST(ProfileSave, ReplacesWholeAndLeavesNoTemporaryFiles) {
   ASSERT_FALSE(writeProfileString(link, "Unit", "Locale", "1"));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(getProfileInt(ini, "Unit", "Locale", -1), 1);
+}
+
+TEST(ProfileSave, DanglingLinkGetsItsTargetWritten) {
+  TempDir dir;
+  ASSERT_TRUE(fs::create_directory(dir.file("real")));
+  const struct {
+    const char* link;
+    std::string to;  // as the link holds it
+    std::string target;
+  } cases[] = {
+      {"relative.ini", "real/a.ini", dir.file("real/a.ini")},
+      {"absolute.ini", dir.file("real/b.ini"), dir.file("real/b.ini")},
+      {"chain.ini", "relative.ini", dir.file("real/a.ini")},  // through another link
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string link = dir.file(c.link);
+    ASSERT_EQ(::symlink(c.to.c_str(), link.c_str()), 0);
+    ASSERT_FALSE(writeProfileString(link, "Unit", c.link, "1"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(getProfileInt(c.target, "Unit", c.link, -1), 1);
+  }
+  EXPECT_EQ(readText(dir.file("real/a.ini")), "[Unit]\nrelative.ini=1\nchain.ini=1\n");
+  auto entries = folderEntries(dir.file("real"));
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"a.ini", "b.ini"}));
+
+  ASSERT_EQ(::symlink("loop2.ini", dir.file("loop1.ini").c_str()), 0);
+  ASSERT_EQ(::symlink("loop1.ini", dir.file("loop2.ini").c_str()), 0);
+  EXPECT_EQ(writeProfileString(dir.file("loop1.ini"), "Unit", "k", "1").number, ELOOP);
+  EXPECT_TRUE(fs::is_symlink(dir.file("loop1.ini")));
+}
+
+TEST(ProfileSave, LineEndsAndCarriageReturnsSurviveSaves) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string value;  // of [A] v
+  } cases[] = {
+      {"CR LF file", "[A]\r\nv=x\r\n", "x"},
+      {"CR LF file, value ending in CRs", "[A]\r\nv=x\r\r\r\n", "x\r\r"},
+      {"LF file, value ending in CRs", "[A]\nv=x\r\r\n", "x\r\r"},
+      {"CR LF file without a last line end", "[A]\r\nv=x\r", "x\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string ini = dir.file("s.ini");
+    writeText(ini, c.text);
+    std::string first;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_FALSE(writeProfileString(ini, "B", "n", std::to_string(i)));
+      EXPECT_EQ(getProfileString(ini, "A", "v", "d"), c.value);
+      if (i == 0) first = readText(ini);
+    }
+    const std::string end = c.text.find("\r\n") < c.text.find('\n') ? "\r\n" : "\n";
+    EXPECT_EQ(first.substr(0, 3 + end.size()), "[A]" + end);
+    EXPECT_EQ(first.substr(first.size() - 6 - 2 * end.size()), "[B]" + end + "n=0" + end);
+    EXPECT_EQ(readText(ini).size(), first.size());  // nothing drifts from one save to the next
+  }
 }
 
 TEST(ProfileSave, NewFileFollowsUmaskAndNoFolderIsMade) {
