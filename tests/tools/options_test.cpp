@@ -36,6 +36,8 @@ TEST(ParseOptions, RefusesBadCommandLines) {
       {{"--port", "3x"}, "--port needs a port number"},
       {{"--list=yes"}, "--list takes no value"},
       {{"--sim-log", "f.log"}, "--sim-log needs --simulate"},
+      {{"--device", ""}, "--device needs a device path, not an empty one"},
+      {{"--device="}, "--device needs a device path, not an empty one"},
   };
   for (const auto& [args, error] : cases) {
     auto parsed = parseOptions(args);

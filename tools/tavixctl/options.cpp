@@ -50,6 +50,8 @@ std::string apply(Options& o, Opt opt, const std::string& value) {
       o.simulate = true;
       break;
     case Opt::Device:
+      // An empty path would fall back to the port's default device: the user asked for none.
+      if (value.empty()) return "--device needs a device path, not an empty one";
       o.device = value;
       break;
     case Opt::Port:
