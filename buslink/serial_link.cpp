@@ -160,7 +160,8 @@ void OnSerialEvent(platform::Clock& clock, int event, const std::string& data) {
   }
   if (event != platform::kEvReceive) return;
   if (data.empty()) return;
-  l.receiveBuffer += data;
+  // Only a device that never stops talking fills the buffer; its oldest bytes go first.
+  platform::appendBounded(l.receiveBuffer, data);
   l.lastReceiveTime = now;
   if (traceEnabled(kTraceTraffic)) DebugTrace(kTraceTraffic, 0, "<" + decimalBytes(data));
   if (l.waitState == WaitState::Idle) {

@@ -14,6 +14,11 @@ void stripLineEnds(std::string& text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
 }
 
+void appendToAnswer(std::string& answer, std::string_view bytes) {
+  if (answer.size() < kMaxAnswerBytes)
+    answer.append(bytes.substr(0, kMaxAnswerBytes - answer.size()));
+}
+
 }  // namespace
 
 DMMErrs SerialTransport::open() {
@@ -67,7 +72,7 @@ DMMErrs SerialTransport::readUntilQuiet(std::string& answer) {
   while (true) {
     std::string chunk = takeInput();
     const bool got = !chunk.empty();
-    answer += chunk;
+    appendToAnswer(answer, chunk);
     if (!previous || got) {
       pause(kPollIntervalMs);
       elapsedMs += kPollIntervalMs;
@@ -91,16 +96,16 @@ DMMErrs SerialTransport::readLine(std::string& answer) {
   platform::Clock& clock = site_.clock();
   const int64_t deadlineUs =
       clock.nowUs() + int64_t{std::max<int16_t>(state_.commTimeoutMs, 0)} * 1000;
-  size_t searched = 0;
   while (true) {
-    answer += takeInput();
-    if (size_t lf = answer.find('\n', searched); lf != std::string::npos) {
-      leftover_ = answer.substr(lf + 1);
-      answer.resize(lf);
+    const std::string chunk = takeInput();
+    const size_t lf = chunk.find('\n');
+    appendToAnswer(answer, std::string_view(chunk).substr(0, lf));
+    if (lf != std::string::npos) {
+      leftover_.clear();
+      platform::appendBounded(leftover_, std::string_view(chunk).substr(lf + 1));
       stripLineEnds(answer);
       return DMMErr_None;
     }
-    searched = answer.size();
     const int64_t nowUs = clock.nowUs();
     if (nowUs >= deadlineUs) break;
     if (!port_->waitReadable(deadlineUs)) {

@@ -26,6 +26,10 @@ namespace dmm {
 inline constexpr uint32_t kPollIntervalMs = 50;
 // A drain polls at most this many times (about two seconds).
 inline constexpr int kDrainPolls = 41;
+// The meter's longest answer is well under a hundred characters. A read keeps at most this
+// much of one; the rest is read by the same rules and discarded, so a meter that never stops
+// talking cannot grow it without end.
+inline constexpr size_t kMaxAnswerBytes = 1024;
 
 class SerialTransport {
  public:

@@ -53,15 +53,17 @@ class LoopbackPort final : public SerialPort, public LoopbackWire {
     // waits with plain sleeps). Events stay queued: they travel as messages.
     if (loopAlive_.expired()) return std::exchange(input_, {});
     int64_t now = loop_.clock().nowUs();
+    bool overflowed = false;
     for (auto it = pending_.begin(); it != pending_.end() && it->second.dueUs <= now;) {
       if (it->second.event != kEvReceive) {
         ++it;
         continue;
       }
-      input_ += it->second.bytes;
+      if (appendBounded(input_, it->second.bytes)) overflowed = true;
       loop_.cancel(it->second.callId);
       it = pending_.erase(it);
     }
+    if (overflowed) schedule(kEvRxOver, {}, 0);
     return std::exchange(input_, {});
   }
 
@@ -134,8 +136,13 @@ class LoopbackPort final : public SerialPort, public LoopbackWire {
     auto it = pending_.find(seq);
     if (it == pending_.end()) return;  // taken early by takeInput()
     int event = it->second.event;
-    if (event == kEvReceive) input_ += it->second.bytes;
+    bool overflowed = event == kEvReceive && appendBounded(input_, it->second.bytes);
     pending_.erase(it);
+    if (overflowed) {
+      std::weak_ptr<void> alive = alive_;
+      if (EventHandler handler = handler_) handler(kEvRxOver);
+      if (alive.expired()) return;  // the handler closed the port
+    }
     // Last thing done: the handler may close (destroy) this port.
     if (EventHandler handler = handler_) handler(event);
   }
@@ -157,6 +164,7 @@ class LoopbackPort final : public SerialPort, public LoopbackWire {
   bool handingOver_ = false;
   bool gone_ = false;
   bool closing_ = false;
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace

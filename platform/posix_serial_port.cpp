@@ -281,7 +281,10 @@ class PosixSerialPort final : public SerialPort {
     while (true) {
       ssize_t n = ::read(fd_, buf, sizeof buf);
       if (n > 0) {
-        input_.append(buf, static_cast<size_t>(n));
+        // Read on even when full: bytes left in the driver keep the descriptor readable.
+        if (appendBounded(input_, std::string_view(buf, static_cast<size_t>(n))) &&
+            (queued_.empty() || queued_.back() != kEvRxOver))
+          queued_.push_back(kEvRxOver);
         arrived = true;
         continue;
       }

@@ -1,6 +1,7 @@
 // A serial device through termios: real adapters and pseudo-terminals alike. The descriptor is
 // watched by the host's loop; arrived bytes are read into the port's own buffer at once, so a
-// host that does not take them never makes the loop spin. Framing, parity, overrun and break
+// host that does not take them never makes the loop spin (the buffer keeps the newest
+// kReceiveBufferBytes and reports event 1008 when it drops older ones). Framing, parity, overrun and break
 // are reported where the driver keeps error counters; a device that goes away (unplugged
 // adapter, closed pseudo-terminal) is reported once as event 1011 and then left alone.
 #pragma once

@@ -9,6 +9,8 @@
 //   1011  device control block cannot be retrieved (also: the device went away)
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +32,16 @@ enum SerialEvent : int {
   kEvTxFull = 1010,
   kEvDcb = 1011,
 };
+
+// What a port holds for its host at most. A frame and its reply are a few bytes and a meter's
+// answer a few hundred; a device that keeps talking while its host takes nothing would
+// otherwise grow the buffer for ever. Past this the oldest bytes go, and the host is told
+// with event 1008.
+inline constexpr size_t kReceiveBufferBytes = 4096;
+
+// Appends `bytes` to `buffer`, dropping the oldest bytes beyond kReceiveBufferBytes; true when
+// any were dropped.
+bool appendBounded(std::string& buffer, std::string_view bytes);
 
 struct SerialSettings {
   int baud = 115200;

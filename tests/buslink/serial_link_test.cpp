@@ -5,6 +5,7 @@
 #include "bexa_fixture.h"
 #include "buslink/frame.h"
 #include "buslink/serial_link.h"
+#include "buslink/thread_state.h"
 
 namespace bexa::test {
 namespace {
@@ -90,6 +91,26 @@ TEST_F(LinkTest, HandlerCallsDuringATransactionDoNotDisturbIt) {
   EXPECT_EQ(data, 42);
   EXPECT_EQ(innerResult, 0);
   EXPECT_EQ(inner, 7);
+}
+
+TEST_F(LinkTest, DeviceThatNeverStopsTalkingIsHeldToABoundedBuffer) {
+  // A megabyte of junk while idle, in pieces as a port delivers them.
+  const std::string junk(4096, 'x');
+  for (int i = 0; i < 256; ++i) {
+    scripted.wire()->sendToHost(junk, 0);
+    loop.pumpUntil(clock.nowUs() + 4'000);
+  }
+  EXPECT_LE(threadState().link.receiveBuffer.capacity(), 2 * platform::kReceiveBufferBytes);
+  EXPECT_EQ(serviceRequests, 0);
+
+  // Quiet again: a service request and the next transaction work as ever.
+  clock.advanceUs(150'000);
+  scripted.wire()->sendToHost(bytes({0x41}), 0);
+  loop.pumpUntil(clock.nowUs() + 1'000);
+  EXPECT_EQ(serviceRequests, 1);
+  scripted.replies.assign({bytes({0x00, 0x2B})});
+  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);
+  EXPECT_EQ(scripted.frames.size(), 1u);
 }
 
 TEST_F(LinkTest, StaleBytesAreNotReadAsTheReply) {

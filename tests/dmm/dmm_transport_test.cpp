@@ -173,6 +173,23 @@ TEST_F(DmmTest, MeterUnpluggedHalfWayThroughAnAnswer) {
   }
 }
 
+TEST_F(DmmTest, MeterThatNeverStopsTalkingFillsOnlyABoundedAnswer) {
+  for (bool lineFeed : {false, true}) {
+    SCOPED_TRACE(lineFeed ? "line feed" : "quiet");
+    dmm_.setLineFeedTerminated(lineFeed);
+    open();
+    // A megabyte over a second, then the line end.
+    meter_.replaceAnswers(1, std::string(1 << 20, '7') + "\r\n");
+    meter_.splitAnswers(1, 1024, 1'000);
+    ASSERT_EQ(dmm_.SendDataToDMM("*IDN?"), DMMErr_None);
+    std::string data;
+    EXPECT_EQ(dmm_.GetDataFromDMM(data), DMMErr_None);
+    EXPECT_LE(data.size(), kMaxAnswerBytes);
+    EXPECT_EQ(data.substr(0, 8), "77777777");
+    EXPECT_EQ(dmm_.CommClose(), DMMErr_None);
+  }
+}
+
 TEST_F(DmmTest, ClearReadingsBufferDiscardsWhatIsComing) {
   open();
   ASSERT_EQ(dmm_.SendDataToDMM("*IDN?"), DMMErr_None);

@@ -1,5 +1,6 @@
 // The in-process link: what the host writes reaches the device at once; what the device sends
 // comes back through the loop, in order, at the time the device chose.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -217,6 +218,25 @@ TEST(LoopbackAttachTest, DeviceMaySendFromAttached) {
   EXPECT_EQ(received, 1);
   EXPECT_EQ(port->takeInput(), "hello");
   EXPECT_EQ(port->deviceName(), "loopback");
+}
+
+TEST_F(LoopbackTest, HostThatTakesNothingHoldsOnlyTheNewestBytes) {
+  std::vector<int> seen;
+  port->setEventHandler([&](int event) { seen.push_back(event); });
+  std::string sent;
+  for (int i = 0; i < 256; ++i) {
+    std::string chunk(4096, static_cast<char>('a' + i % 26));
+    device.wire->sendToHost(chunk, 0);
+    sent += chunk;
+    pumpFor(1'000);
+  }
+  device.wire->sendToHost(std::string(3 * kReceiveBufferBytes, 'z'), 0);  // more than fits at once
+  sent += std::string(3 * kReceiveBufferBytes, 'z');
+  device.wire->sendToHost("end", 0);
+  sent += "end";
+  pumpFor(1'000);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), kEvRxOver), seen.end());
+  EXPECT_EQ(port->takeInput(), sent.substr(sent.size() - kReceiveBufferBytes));
 }
 
 }  // namespace

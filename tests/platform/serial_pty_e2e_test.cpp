@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -91,6 +92,24 @@ TEST_F(PtyTest, BytesTravelBothWaysUntouched) {
   EXPECT_FALSE(port->write(all));
   EXPECT_EQ(readMaster(all.size()), all);
   for (int e : events) EXPECT_EQ(e, kEvReceive);
+}
+
+TEST_F(PtyTest, DeviceThatNeverStopsTalkingFillsOnlyABoundedBuffer) {
+  open();
+  port->setEventHandler([this](int event) { events.push_back(event); });  // takes nothing
+  ASSERT_EQ(fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK), 0);
+  std::string sent;
+  for (int i = 0; sent.size() < (size_t{256} << 10); ++i) {
+    std::string chunk(1024, static_cast<char>('a' + i % 26));
+    ssize_t n = write(master, chunk.data(), chunk.size());
+    if (n > 0) sent.append(chunk, 0, static_cast<size_t>(n));
+    loop.pumpUntil(clock.nowUs() + 1'000);
+  }
+  const std::string held = port->takeInput();
+  EXPECT_FALSE(held.empty());
+  EXPECT_LE(held.size(), kReceiveBufferBytes);
+  EXPECT_NE(sent.find(held), std::string::npos);  // newest bytes, in order
+  EXPECT_NE(std::find(events.begin(), events.end(), kEvRxOver), events.end());
 }
 
 TEST_F(PtyTest, HostThatNeverPumpsCanWaitAndRead) {
