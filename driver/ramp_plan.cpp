@@ -1,6 +1,7 @@
 #include "driver/ramp_plan.h"
 
 #include <cmath>
+#include <limits>
 
 namespace driver {
 namespace {
@@ -8,9 +9,13 @@ namespace {
 constexpr double kHighVoltageRegion = 500;
 constexpr double kHighVoltageFineStep = 50;
 
-// Whole steps of `step` in `delta`, plus one when something is left over.
+// Whole steps of `step` in `delta`, plus one when something is left over. A count beyond an int
+// (a target no range reaches) stays the largest count, so that it still plans a ramp and never
+// wraps round to a single step.
 int countSteps(double delta, double step) {
+  constexpr int kMost = std::numeric_limits<int>::max();
   const double whole = std::trunc(delta / step);
+  if (!(whole < kMost)) return kMost;
   return static_cast<int>(whole) + (delta - whole * step > 0 ? 1 : 0);
 }
 

@@ -181,10 +181,10 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
   if (f == 28 || f == 29) return kErrOperationUnavailable;
   if (x < 0 && ClampsNegativeToZero(f)) x = 0;
 
-  RampPlan plan = PlanRamp(f, rec.output, x, bUseRamping);
   // A ramp towards a value the range cannot produce would only repeat its limit, step after
-  // step.
-  if (plan.kind != RampKind::None && std::fabs(x) > VSrcRangeLimit()) return kErrInvalidOutputValue;
+  // step; refused before any step is counted, as a far target has more steps than a count holds.
+  if (RampRuleFor(f).kind != RampKind::None && !VSrcReaches(x)) return kErrInvalidOutputValue;
+  RampPlan plan = PlanRamp(f, rec.output, x, bUseRamping);
 
   RampForm form;
   const bool showForm = plan.ramped() && bDisplayRamping;

@@ -181,6 +181,16 @@ double VSrcRangeLimit() {
   return s.scale == 0 ? 0.0 : s.limit / 1'000'000 / s.scale;
 }
 
+bool VSrcReaches(double value) {
+  const DriverState& st = driverState();
+  const VSrcScaling s = VSrcScalingFor(st.vsrcRange, st.settings.has300V, st.hvVersionFlag);
+  if (s.scale == 0) return value == 0;
+  // Compared as whole codes: the limit in volts or amperes is no exact double, and the range's
+  // very limit (222 V as 11 100 000) must not be refused for the last bit of a quotient.
+  const double code = std::nearbyint(std::fabs(s.scale * value * 1'000'000));
+  return code <= s.limit && code <= kCodeCeiling;
+}
+
 uint8_t VSrcCheckCalFactors() {
   if (!present() || !BoardCheckIdent(base(), kIdentCheckAnswer)) return kErrNone;
   uint8_t status = 0;

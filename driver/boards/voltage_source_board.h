@@ -39,6 +39,9 @@ VSrcScaling VSrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag)
 
 // The largest magnitude the board range last chosen can produce (0 without a range).
 double VSrcRangeLimit();
+// True when the board range last chosen produces `value` without limiting its code: the value's
+// code, rounded as it is sent, is within the range's limit.
+bool VSrcReaches(double value);
 uint8_t VSrcSetBaseAddress();
 uint8_t VSrcGetInfo(BoardInfo& info);
 // 0, 9, 52, 53 or 42 (output error).

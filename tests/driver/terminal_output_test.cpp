@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "driver/boards/bexa_channel.h"
+#include "driver/ramp_plan.h"
 #include "tests/driver/unit_fixture.h"
 
 namespace driver::test {
@@ -194,6 +196,72 @@ TEST_F(TerminalOutput, AHighVoltageTargetBeyondTheRangeIsRefused) {
   EXPECT_EQ(d.TerminalSetOutput(1, 5000, true, false), 23);
   EXPECT_EQ(d.TerminalSetOutput(1, INFINITY, true, false), 2);
   EXPECT_TRUE(sourceCodes().empty());
+}
+
+// The ramped ranges: function, terminal, range, the range's largest magnitude and one step of
+// its DAC code in output units (the simulated high-voltage board takes half the control voltage,
+// so its 1050 V ranges end at code 5 250 000). Amplitude (HV) has no range without the BNC
+// board, which this driver does not drive.
+struct RampedRange {
+  const char* name;
+  uint8_t function, terminal, range;
+  double limit, codeStep;
+  int64_t limitCode;
+};
+// clang-format off
+constexpr RampedRange kRampedRanges[] = {
+    {"DcHighVolts200", kDcHighVolts, 1, 1, 222, 1 / 50'000.0, 11'100'000},
+    {"DcHighVolts1000", kDcHighVolts, 1, 2, 1050, 1 / kPerVoltHighVolts, 5'250'000},
+    {"AcHighVolts200", 6, 1, 1, 222, 1 / 50'000.0, 11'100'000},
+    {"AcHighVolts1000", 6, 1, 2, 1050, 1 / kPerVoltHighVolts, 5'250'000},
+    {"Dc2A", 8, kTermHighCurrent, 1, 2.22, 1 / 5'000'000.0, 11'100'000},
+    {"Dc20A", kDc20A, kTermHighCurrent, 1, 22.2, 1 / kPerAmp20A, 11'100'000},
+    {"Ac2A", 11, kTermHighCurrent, 1, 2.22, 1 / 5'000'000.0, 11'100'000},
+    {"Ac20A", 12, kTermHighCurrent, 1, 22.2, 1 / kPerAmp20A, 11'100'000},
+};
+// clang-format on
+
+TEST_F(TerminalOutput, ARampedRangeTakesItsLimitAndRefusesOneCodeBeyond) {
+  KVTavixPlus& d = running();
+  for (const RampedRange& c : kRampedRanges) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(d.TerminalSetFunction(c.terminal, c.function), 0);
+    ASSERT_EQ(d.TerminalSetRange(c.terminal, c.range), 0);
+    clearSeen();
+    EXPECT_EQ(d.TerminalSetOutput(c.terminal, c.limit + c.codeStep, true, false), 23);
+    EXPECT_TRUE(unit.controller().frames().empty());
+    EXPECT_EQ(d.TerminalSetOutput(c.terminal, c.limit, true, false), 0);
+    ASSERT_FALSE(sourceCodes().empty());
+    EXPECT_EQ(sourceCodes().back(), c.limitCode);
+    EXPECT_EQ(d.TerminalOff(c.terminal, false), 0);
+  }
+}
+
+TEST_F(TerminalOutput, TargetsFarBeyondEveryRampedRangeAreRefusedWithNothingSent) {
+  KVTavixPlus& d = running();
+  for (const RampedRange& c : kRampedRanges) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(d.TerminalSetFunction(c.terminal, c.function), 0);
+    ASSERT_EQ(d.TerminalSetRange(c.terminal, c.range), 0);
+    clearSeen();
+    // AC and amplitude outputs take a negative value as 0; only the signed ones refuse it.
+    const bool signedOutput = c.function == kDcHighVolts || c.function == 8 || c.function == kDc20A;
+    for (double far : {1e300, -1e300, std::numeric_limits<double>::max()}) {
+      if (far < 0 && !signedOutput) continue;
+      EXPECT_EQ(d.TerminalSetOutput(c.terminal, far, true, true), 23) << far;
+    }
+    EXPECT_TRUE(unit.controller().frames().empty());
+    EXPECT_TRUE(prompts.rampWindows.empty());
+    EXPECT_EQ(d.TerminalSetFunction(c.terminal, 0), 0);
+  }
+}
+
+TEST(RampPlan, AFarTargetStillPlansARampAndNeverASingleStep) {
+  for (double far : {1e300, -1e300}) {
+    EXPECT_TRUE(PlanRamp(kDcHighVolts, 0, far, true).ramped()) << far;
+    EXPECT_TRUE(PlanRamp(kDc20A, 0, far, true).ramped()) << far;
+    EXPECT_TRUE(PlanRamp(kDcHighVolts, far, 0, true).ramped()) << far;
+  }
 }
 
 TEST_F(TerminalOutput, StopOutputAtEveryStepOfARamp) {
