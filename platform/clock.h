@@ -56,6 +56,9 @@ class VirtualClock final : public Clock {
   void advanceToUs(int64_t t) {
     if (t > nowUs_) nowUs_ = t;
   }
+  // Sets the wall clock forward or back (a time sync, the end of daylight saving) while the
+  // monotonic time goes on unchanged.
+  void stepWallClock(double seconds) { startSeconds_ += seconds; }
 
  private:
   int64_t nowUs_ = 1'000'000;

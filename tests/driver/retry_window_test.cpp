@@ -25,5 +25,20 @@ TEST(RetryWindow, EndsAcrossMidnight) {
   EXPECT_FALSE(window.open());
 }
 
+TEST(RetryWindow, KeepsItsLengthWhenTheWallClockIsSet) {
+  for (double step : {-3600.0, 3600.0}) {
+    SCOPED_TRACE(step);
+    platform::VirtualClock clock(36'000.0);
+    RetryWindow window(clock, 3);
+    clock.advanceUs(1'500'000);
+    clock.stepWallClock(step);
+    EXPECT_TRUE(window.open());
+    clock.advanceUs(1'490'000);  // 2.99 s
+    EXPECT_TRUE(window.open());
+    clock.advanceUs(10'000);  // 3 s
+    EXPECT_FALSE(window.open());
+  }
+}
+
 }  // namespace
 }  // namespace driver
