@@ -5,21 +5,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/profile.h"
+#include "platform/profile_index.h"
 
 namespace bexa {
 namespace {
-
-char lowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  return true;
-}
 
 // A whole number from 0 to 255 written in decimal digits only; anything else is no number.
 std::optional<uint8_t> parseByte(std::string_view text) {
@@ -33,24 +22,19 @@ std::optional<uint8_t> parseByte(std::string_view text) {
   return static_cast<uint8_t>(value);
 }
 
-// One section of the file, fetched once and then asked key by key (the first of several keys
-// of one name counts, as with the profile's own lookups).
+// One section of the file, asked key by key (the first of several keys of one name counts, as
+// with the profile's own lookups).
 class SectionReader {
  public:
-  SectionReader(const platform::Profile& profile, const std::string& name)
-      : entries_(profile.section(name)) {}
-
-  bool empty() const { return entries_.empty(); }
+  SectionReader(const platform::ProfileIndex& file, std::string name)
+      : file_(file), name_(std::move(name)) {}
 
   // The value as the profile gives texts: up to its first NUL, at most 255 characters.
   std::optional<std::string_view> find(std::string_view key) const {
-    for (const auto& [k, v] : entries_) {
-      if (!sameName(k, key)) continue;
-      std::string_view value(v);
-      value = value.substr(0, value.find('\0'));
-      return value.substr(0, kMaxTextLength);
-    }
-    return std::nullopt;
+    std::optional<std::string_view> value = file_.find(name_, key);
+    if (!value) return std::nullopt;
+    *value = value->substr(0, value->find('\0'));
+    return value->substr(0, kMaxTextLength);
   }
 
   std::string text(std::string_view key, std::string_view def) const {
@@ -81,10 +65,11 @@ class SectionReader {
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> entries_;
+  const platform::ProfileIndex& file_;
+  std::string name_;
 };
 
-void loadCommands(const platform::Profile& profile, const std::string& section,
+void loadCommands(const platform::ProfileIndex& profile, const std::string& section,
                   ModuleDefinition& def) {
   if (def.commands.size() < def.commandCount) def.commands.resize(def.commandCount);
   for (int c = 1; c <= def.commandCount; ++c) {
@@ -97,7 +82,7 @@ void loadCommands(const platform::Profile& profile, const std::string& section,
   }
 }
 
-void loadErrors(const platform::Profile& profile, const std::string& section,
+void loadErrors(const platform::ProfileIndex& profile, const std::string& section,
                 ModuleDefinition& def) {
   if (def.errors.size() < def.errorCount) def.errors.resize(def.errorCount);
   for (int e = 1; e <= def.errorCount; ++e) {
@@ -111,7 +96,8 @@ void loadErrors(const platform::Profile& profile, const std::string& section,
 }  // namespace
 
 void LoadModuleDefinitions(ModuleDefinitions& table, const std::string& path) {
-  const platform::Profile profile = platform::Profile::load(path);
+  platform::ProfileIndex profile;
+  platform::loadProfileIndex(path, kMaxDefinitionsFileBytes, profile);
   table.definitionCount = 0;
   for (int i = 1; i <= kMaxDefinitions; ++i) {
     const std::string section = "Module" + std::to_string(i);

@@ -25,6 +25,9 @@ inline constexpr int kMaxCommands = 100;
 inline constexpr int kMaxErrors = 32;
 inline constexpr int kLanguages = 9;
 inline constexpr size_t kMaxTextLength = 255;
+// A file with every section at its limits and long names stays well below this; a larger one
+// is no definitions file and loads no definition.
+inline constexpr size_t kMaxDefinitionsFileBytes = 16 * 1024 * 1024;
 
 using Names = std::array<std::string, kLanguages>;
 
@@ -66,7 +69,8 @@ struct ModuleDefinitions {
 };
 
 // Reads the module sections and then the dynamic addressing range of the file at `path`, which
-// is read once; a missing file loads no definition and the range keeps its defaults.
+// is read once; a missing (or too large) file loads no definition and the range keeps its
+// defaults.
 void LoadModuleDefinitions(ModuleDefinitions& table, const std::string& path);
 
 // The lowest enabled definition of this Ident, 0 when none.

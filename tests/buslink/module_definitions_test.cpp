@@ -161,5 +161,37 @@ TEST_F(DefinitionsTest, AFullFileLoadsEveryTable) {
   EXPECT_EQ(def(100).errors[31].name[0], "E");
 }
 
+// Every section at its limits, every name in every language: megabytes, far more than a
+// settings file may hold, and still loaded whole.
+TEST_F(DefinitionsTest, AMaximalFileLoadsWhole) {
+  std::string text;
+  auto section = [&text](const std::string& name, int code, const std::string& base) {
+    text += "[" + name + "]\nCode=" + std::to_string(code) + "\nName=" + base + "\n";
+    for (int k = 1; k < kLanguages; ++k)
+      text += "Lang" + std::to_string(k) + "=" + base + " " + std::to_string(k) + "\n";
+  };
+  for (int i = 1; i <= kMaxDefinitions; ++i) {
+    const std::string m = "Module" + std::to_string(i);
+    text +=
+        "[" + m + "]\nIdent=" + std::to_string(i) + "\nName=" + m + "\nCommands=100\nErrors=32\n";
+    for (int c = 1; c <= kMaxCommands; ++c)
+      section(m + " Command" + std::to_string(c), c, "command " + std::to_string(c) + " of " + m);
+    for (int e = 1; e <= kMaxErrors; ++e)
+      section(m + " Error" + std::to_string(e), e, "error " + std::to_string(e) + " of " + m);
+  }
+  ASSERT_GT(text.size(), size_t{3} << 20);
+  load(text);
+  EXPECT_EQ(table.definitionCount, kMaxDefinitions);
+  for (int i : {1, 50, 100}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(FindDefinitionByIdent(table, static_cast<uint8_t>(i)), i);
+    const std::string m = "Module" + std::to_string(i);
+    EXPECT_EQ(def(i).commands[99].code, 100);
+    EXPECT_EQ(def(i).commands[99].name[8], "command 100 of " + m + " 8");
+    EXPECT_EQ(def(i).errors[31].code, 32);
+    EXPECT_EQ(def(i).errors[0].name[0], "error 1 of " + m);
+  }
+}
+
 }  // namespace
 }  // namespace bexa::test
