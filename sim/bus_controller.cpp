@@ -115,7 +115,7 @@ int BusController::paramCount(uint8_t command) const {
 // ---- frames and commands --------------------------------------------------------------------
 
 void BusController::handleFrame(const std::string& frame) {
-  frames_.push_back(frame);
+  frames_.add(frame);
   if (log_) log_(formatFrame(frame));
 
   const std::string_view body(frame.data(), frame.size() - 1);

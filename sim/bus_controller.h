@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/loopback_port.h"
 #include "sim/module_bus.h"
+#include "sim/record.h"
 
 namespace sim {
 
@@ -64,9 +65,11 @@ class BusController : public platform::LoopbackDevice {
   bool spiLatch() const { return spiLatch_; }
 
   // ---- the frame log ----------------------------------------------------------------------
-  // Every complete frame received, bytes as they came (checksum included).
-  const std::vector<std::string>& frames() const { return frames_; }
+  // The complete frames received, bytes as they came (checksum included): the newest, at
+  // least `limit` of them (record.h).
+  const std::vector<std::string>& frames() const { return frames_.entries(); }
   void clearFrames() { frames_.clear(); }
+  void setFrameRecordLimit(size_t limit) { frames_.setLimit(limit); }
   // Also writes each frame as one line of decimal bytes separated by commas.
   void setFrameLog(std::function<void(const std::string& line)> sink) { log_ = std::move(sink); }
   static std::string formatFrame(std::string_view frame);
@@ -133,7 +136,7 @@ class BusController : public platform::LoopbackDevice {
   bool spiClock_ = false, spiLatch_ = false;
   bool srqLine_ = false;
 
-  std::vector<std::string> frames_;
+  Record<std::string> frames_;
   std::function<void(const std::string&)> log_;
 
   int dropReplies_ = 0;

@@ -112,7 +112,7 @@ void BusModule::write(uint8_t offset, uint8_t value) {
   if (offset != kCommand) return;
 
   Command command{value, {regs_[1], regs_[2], regs_[3], regs_[4]}};
-  commands_.push_back(command);
+  commands_.add(command);
   uint8_t results[4] = {regs_[1], regs_[2], regs_[3], regs_[4]};
   int64_t busyUs = 0;
   if (value == kCmdIdentity) {

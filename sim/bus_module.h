@@ -27,6 +27,7 @@
 
 #include "platform/clock.h"
 #include "sim/module_bus.h"
+#include "sim/record.h"
 
 namespace sim {
 
@@ -64,13 +65,15 @@ class BusModule : public BusDevice {
   void setServiceRequest(bool on) { serviceRequest_ = on; }
 
   // ---- what the module saw ------------------------------------------------------------------
-  // Every command written to B+0, with the parameter registers as they stood.
+  // The commands written to B+0, with the parameter registers as they stood: the newest, at
+  // least `limit` of them (record.h).
   struct Command {
     uint8_t code;
     uint8_t params[4];
   };
-  const std::vector<Command>& commands() const { return commands_; }
+  const std::vector<Command>& commands() const { return commands_.entries(); }
   void clearCommands() { commands_.clear(); }
+  void setCommandRecordLimit(size_t limit) { commands_.setLimit(limit); }
   bool busy() const;
 
   // ---- BusDevice ------------------------------------------------------------------------------
@@ -113,7 +116,7 @@ class BusModule : public BusDevice {
   uint8_t regs_[5] = {};  // B+1..B+4 at index 1..4
   int64_t busyUntilUs_ = 0;
   int64_t busyTimeUs_ = 2'000;
-  std::vector<Command> commands_;
+  Record<Command> commands_;
 };
 
 }  // namespace sim

@@ -48,7 +48,7 @@ void Hp34401a::receivedFromHost(std::string_view bytes) {
 }
 
 void Hp34401a::handleLine(const std::string& line, int64_t arrivedUs) {
-  lines_.push_back(line);
+  lines_.add(line);
   if (log_) log_(line);
   MeterModel::LineResult result = model_.execute(line);
   const int64_t doneUs = std::max(arrivedUs, busyUntilUs_) + result.busyUs;

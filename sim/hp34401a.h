@@ -23,6 +23,7 @@
 #include "platform/loopback_port.h"
 #include "platform/serial_port.h"
 #include "sim/meter_model.h"
+#include "sim/record.h"
 
 namespace sim {
 
@@ -61,9 +62,11 @@ class Hp34401a : public platform::LoopbackDevice {
   }
 
   // ---- the line log ---------------------------------------------------------------------
-  // Every line received, without its terminator.
-  const std::vector<std::string>& lines() const { return lines_; }
+  // The lines received, without their terminator: the newest, at least `limit` of them
+  // (record.h).
+  const std::vector<std::string>& lines() const { return lines_.entries(); }
   void clearLines() { lines_.clear(); }
+  void setLineRecordLimit(size_t limit) { lines_.setLimit(limit); }
   void setLineLog(std::function<void(const std::string& line)> sink) { log_ = std::move(sink); }
 
   // ---- faults ---------------------------------------------------------------------------
@@ -120,7 +123,7 @@ class Hp34401a : public platform::LoopbackDevice {
   int64_t busyUntilUs_ = 0;
   int64_t txFreeUs_ = 0;
 
-  std::vector<std::string> lines_;
+  Record<std::string> lines_;
   std::function<void(const std::string&)> log_;
 
   bool silent_ = false;

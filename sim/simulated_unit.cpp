@@ -21,6 +21,25 @@ SimulatedUnit::SimulatedUnit(platform::Clock& clock)
   relay_.placeAt(kRelayBase);
 }
 
+void SimulatedUnit::setRecordLimit(size_t limit) {
+  controller_.setFrameRecordLimit(limit);
+  BusModule* modules[] = {&relay_,
+                          &sensor1_,
+                          &sensor2_,
+                          &acSynthesiser_,
+                          &acHighFrequency_,
+                          &terminalRelay_,
+                          &matrix_,
+                          &current_,
+                          &highCurrent_,
+                          &highVoltage_,
+                          &voltageSource_,
+                          &resistance_,
+                          &capacitanceInductance_,
+                          &timeMarker_};
+  for (BusModule* m : modules) m->setCommandRecordLimit(limit);
+}
+
 std::string SimulatedUnit::outputSummary() const {
   auto onOff = [](bool on) { return on ? "on" : "off"; };
   return std::string("terminals=") + (terminalRelay_.anyConnected() ? "connected" : "open") +

@@ -66,6 +66,10 @@ class SimulatedUnit : public platform::LoopbackDevice {
   // "terminals=connected", the source as its signed DAC code, an amplifier as "on".
   std::string outputSummary() const;
 
+  // How much the controller keeps of the frames and each module of its commands (record.h);
+  // 0 for a simulator that runs for ever and logs what it wants through setFrameLog.
+  void setRecordLimit(size_t limit);
+
   // ---- platform::LoopbackDevice: the controller is the unit's end of the link ------------------
   void attached(platform::LoopbackWire& wire, const platform::SerialSettings& settings) override {
     controller_.attached(wire, settings);

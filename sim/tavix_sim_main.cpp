@@ -335,6 +335,9 @@ std::optional<BusControllerService> serveBusController(platform::EventLoop& loop
                                                        const Options& options, std::string* why) {
   BusControllerService service;
   service.unit = std::make_unique<sim::SimulatedUnit>(loop.clock());
+  // It runs until told to stop: frames go to the log file when one is asked for, and are not
+  // kept.
+  service.unit->setRecordLimit(0);
   sim::BusController& controller = service.unit->controller();
   controller.setWireTiming(options.wireTiming);
   controller.setBaud(options.baud);
@@ -370,6 +373,7 @@ std::optional<MeterService> serveMeter(platform::EventLoop& loop, const Options&
   MeterService service;
   service.meter = std::make_unique<sim::Hp34401a>(loop.clock());
   sim::Hp34401a& meter = *service.meter;
+  meter.setLineRecordLimit(0);
   meter.setWireTiming(options.wireTiming);
 
   if (!options.meterLogPath.empty()) {

@@ -254,5 +254,32 @@ TEST_F(BusControllerTest, VanishCallsTheTransportsHandler) {
   EXPECT_EQ(vanished, 1);
 }
 
+TEST_F(BusControllerTest, FramesAreKeptOnlyUpToTheRecordLimit) {
+  // By default: any one test's exchange, and never everything a long run received.
+  for (size_t i = 0; i < 3 * kDefaultRecordLimit; ++i)
+    send(framed({0x22, static_cast<int>(i % 256)}));
+  EXPECT_GE(controller().frames().size(), kDefaultRecordLimit);
+  EXPECT_LE(controller().frames().size(), 2 * kDefaultRecordLimit);
+  EXPECT_EQ(controller().frames().back(), framed({0x22, (3 * kDefaultRecordLimit - 1) % 256}));
+
+  controller().setFrameRecordLimit(3);
+  std::vector<std::string> newest;
+  for (int i = 0; i < 10; ++i) {
+    send(framed({0x22, i}));
+    newest.push_back(framed({0x22, i}));
+    EXPECT_LE(controller().frames().size(), 6u);
+  }
+  std::vector<std::string> tail(controller().frames().end() - 3, controller().frames().end());
+  EXPECT_EQ(tail, std::vector<std::string>(newest.end() - 3, newest.end()));
+
+  // Nothing kept at all; the log still hears every frame.
+  std::vector<std::string> logged;
+  controller().setFrameLog([&](const std::string& line) { logged.push_back(line); });
+  controller().setFrameRecordLimit(0);
+  send(framed({0x22, 1}));
+  EXPECT_TRUE(controller().frames().empty());
+  EXPECT_EQ(logged, std::vector<std::string>{"34,1,49"});
+}
+
 }  // namespace
 }  // namespace sim

@@ -8,6 +8,8 @@ namespace {
 
 std::unique_ptr<platform::LoopbackDevice> unit(platform::Clock& clock, FrameLog log) {
   auto device = std::make_unique<sim::SimulatedUnit>(clock);
+  // Nothing here reads the unit's own records; --sim-log gets every frame as it comes.
+  device->setRecordLimit(0);
   if (log) device->controller().setFrameLog(std::move(log));
   return device;
 }
@@ -15,6 +17,7 @@ std::unique_ptr<platform::LoopbackDevice> unit(platform::Clock& clock, FrameLog 
 // The multimeter logs every SCPI line it receives.
 std::unique_ptr<platform::LoopbackDevice> meter(platform::Clock& clock, FrameLog log) {
   auto device = std::make_unique<sim::Hp34401a>(clock);
+  device->setLineRecordLimit(0);
   if (log) device->setLineLog(std::move(log));
   return device;
 }
