@@ -110,7 +110,7 @@ void BexaControl::initialize() {
   enabled_ = false;
   // The newest control on the thread hears every trace and service request from now on.
   notifier_ = std::make_shared<CNotifier>();
-  threadNotifier() = notifier_;
+  setThreadNotifier(notifier_);
   subscription_ = notifier_->subscribe(
       [this](const automation::EventInfo& event, automation::Args& args) {
         raiseEvent(event.id, args);
@@ -147,7 +147,7 @@ void BexaControl::terminate() {
   // the one that took the events over.
   if (notifier_) {
     notifier_->unsubscribe(subscription_);
-    if (threadNotifier() == notifier_) threadNotifier().reset();
+    releaseThreadNotifier(notifier_);
     notifier_.reset();
   }
 }

@@ -46,9 +46,37 @@ void CNotifier::FireOnMSRQ() {
   raiseEvent(kEventOnMSRQ, args);
 }
 
-std::shared_ptr<CNotifier>& threadNotifier() {
-  thread_local std::shared_ptr<CNotifier> notifier;
-  return notifier;
+namespace {
+
+// Set when the thread's slot is destroyed. A bool has no destructor, so it can still be read
+// by a control that ends later: thread-local objects go before static ones at exit.
+thread_local bool slotGone = false;
+
+struct NotifierSlot {
+  std::shared_ptr<CNotifier> notifier;
+  ~NotifierSlot() { slotGone = true; }
+};
+
+NotifierSlot* threadSlot() {
+  if (slotGone) return nullptr;
+  thread_local NotifierSlot slot;
+  return &slot;
+}
+
+}  // namespace
+
+std::shared_ptr<CNotifier> threadNotifier() {
+  NotifierSlot* slot = threadSlot();
+  return slot ? slot->notifier : nullptr;
+}
+
+void setThreadNotifier(std::shared_ptr<CNotifier> notifier) {
+  if (NotifierSlot* slot = threadSlot()) slot->notifier = std::move(notifier);
+}
+
+void releaseThreadNotifier(const std::shared_ptr<CNotifier>& notifier) {
+  NotifierSlot* slot = threadSlot();
+  if (slot && slot->notifier == notifier) slot->notifier.reset();
 }
 
 const automation::TypeInfo& CtlEvents::typeInfo() const { return ctlEventsTable().typeInfo(); }

@@ -33,8 +33,12 @@ class CNotifier final : public automation::Dispatch {
   automation::Error takeRaisedError() { return {}; }
 };
 
-// The thread's notifier (null when no control listens).
-std::shared_ptr<CNotifier>& threadNotifier();
+// The thread's notifier: null when no control listens, and once the thread's storage has gone
+// (a control kept in a static variable ends after that, when the process exits).
+std::shared_ptr<CNotifier> threadNotifier();
+void setThreadNotifier(std::shared_ptr<CNotifier> notifier);
+// Lets go of `notifier` only if it is still the thread's one.
+void releaseThreadNotifier(const std::shared_ptr<CNotifier>& notifier);
 
 class CtlEvents final : public automation::Control {
  public:
