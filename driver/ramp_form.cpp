@@ -32,6 +32,11 @@ void RampForm::show(bool rampUp, bool volts) {
   window_ = prompts->showRamp(setup);
 }
 
+bool RampForm::hostStopRequested() {
+  const platform::Prompts* prompts = hostPrompts();
+  return prompts && prompts->stopRequested();
+}
+
 void RampForm::setProgress(int percent) {
   if (window_) window_->setProgress(percent);
 }

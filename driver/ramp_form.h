@@ -16,6 +16,8 @@ class RampForm {
   void setProgress(int percent);
   // m_bStopOutput: the operator pressed Stop Output since the window opened.
   bool stopOutput() const { return window_ && window_->stopPressed(); }
+  // The host asks for the output to stop (its Ctrl+C), with or without a window shown.
+  static bool hostStopRequested();
   void close();
 
  private:

@@ -220,7 +220,11 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
     YieldToHost();
     SleepMs(kAfterStepMs);
     YieldToHost();
-    if (showForm && form.stopOutput() && i != n && !stopped) {
+    // The host's stop request acts as the window's button does, also when no window is shown;
+    // ramping down there is no button: the output is already on its way to safety.
+    const bool stopAsked =
+        (showForm && form.stopOutput()) || (rampUp && RampForm::hostStopRequested());
+    if (stopAsked && i != n && !stopped) {
       x = 0;
       stopped = true;
       n = i + 1;

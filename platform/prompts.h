@@ -55,6 +55,11 @@ class Prompts {
   // Shown at once, bar at 0, with the wait cursor until it closes.
   virtual std::unique_ptr<ProgressWindow> showProgress(const std::string& label) = 0;
   virtual std::unique_ptr<RampWindow> showRamp(const RampWindowSetup& setup) = 0;
+
+  // True once the host asks the control to stop what it is doing (Ctrl+C of a host without a
+  // screen). A ramp up under way then goes to zero as a press of Stop Output sends it, whether
+  // or not its window is shown; asked after each pump, like the button.
+  virtual bool stopRequested() const { return false; }
 };
 
 // Records every prompt; nothing waits.
@@ -89,6 +94,9 @@ class HeadlessPrompts : public Prompts {
   // Asked after every bar move of a ramp window (the record holds the moves so far): true
   // presses Stop Output, as an operator's click during the next pump would.
   std::function<bool(const WindowRecord&)> pressStop;
+  // Answers stopRequested(); none asks for nothing.
+  std::function<bool()> hostStop;
+  bool stopRequested() const override { return hostStop && hostStop(); }
 
   std::vector<Shown> shown;
   std::vector<WindowRecord> progressWindows;

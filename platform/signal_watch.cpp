@@ -11,7 +11,11 @@ namespace {
 
 volatile sig_atomic_t gCaught = 0;
 volatile sig_atomic_t gWakeFd = -1;
-struct sigaction gOldInt, gOldTerm;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+struct sigaction gOldEnding[kEndingCount];
+struct sigaction gOldPipe;
 
 void handleSignal(int signal) {
   const int savedErrno = errno;
@@ -53,13 +57,16 @@ SignalWatch::SignalWatch(EventLoop& loop, std::function<void(int)> onSignal)
   action.sa_handler = handleSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &gOldInt);
-  sigaction(SIGTERM, &action, &gOldTerm);
+  for (size_t i = 0; i < kEndingCount; ++i) sigaction(kEndingSignals[i], &action, &gOldEnding[i]);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &gOldPipe);
 }
 
 SignalWatch::~SignalWatch() {
-  sigaction(SIGINT, &gOldInt, nullptr);
-  sigaction(SIGTERM, &gOldTerm, nullptr);
+  for (size_t i = 0; i < kEndingCount; ++i) sigaction(kEndingSignals[i], &gOldEnding[i], nullptr);
+  sigaction(SIGPIPE, &gOldPipe, nullptr);
   gWakeFd = -1;
   if (watch_) loop_.cancel(watch_);
   for (int fd : pipe_)

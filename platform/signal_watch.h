@@ -1,7 +1,9 @@
-// SIGINT and SIGTERM for a program on the host's loop: the handler only notes the signal and
-// writes a byte to a pipe the loop watches, so that a wait inside a call wakes up; the program is
-// told on the host's thread, from the loop, once. One watch at a time; the handlers that were in
-// place come back when the watch goes.
+// The signals that end a program on the host's loop (SIGINT, SIGTERM, SIGHUP when its terminal
+// closes, SIGQUIT): the handler only notes the signal and writes a byte to a pipe the loop
+// watches, so that a wait inside a call wakes up; the program is told on the host's thread, from
+// the loop, once, and ends its control properly. SIGPIPE is ignored meanwhile, so that output to
+// a reader that went away is a failed write the program sees, not the end of the process. One
+// watch at a time; the handlers that were in place come back when the watch goes.
 #pragma once
 
 #include <functional>
@@ -18,9 +20,10 @@ class SignalWatch {
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  // The first signal caught (SIGINT or SIGTERM), or 0: also when the loop has not run since.
+  // The first signal caught, or 0: also when the loop has not run since.
   int caught() const;
-  // The exit status of a program ended by `signal` (130 for SIGINT, 143 for SIGTERM).
+  // The exit status of a program ended by `signal` (129 for SIGHUP, 130 for SIGINT, 131 for
+  // SIGQUIT, 143 for SIGTERM).
   static int exitStatus(int signal) { return 128 + signal; }
 
  private:

@@ -35,6 +35,37 @@ TEST_F(SignalWatchTest, FirstSignalIsToldOnceOnTheLoop) {
   EXPECT_EQ(SignalWatch::exitStatus(SIGTERM), 143);
 }
 
+// Each way a program is told to end, a closed terminal and a quit key included.
+TEST_F(SignalWatchTest, EveryEndingSignalIsToldWithItsExitStatus) {
+  const std::pair<int, int> cases[] = {
+      {SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
+  for (const auto& [signal, status] : cases) {
+    std::vector<int> told;
+    SignalWatch watch(loop, [&](int caught) { told.push_back(caught); });
+    ::raise(signal);
+    EXPECT_TRUE(loop.pumpOnce()) << signal;
+    EXPECT_EQ(told, std::vector<int>{signal});
+    EXPECT_EQ(SignalWatch::exitStatus(signal), status);
+  }
+}
+
+// Writing to a reader that went away must fail as a write, not end the process.
+TEST_F(SignalWatchTest, SigpipeIsIgnoredWhileWatching) {
+  struct sigaction before;
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &before), 0);
+  {
+    SignalWatch watch(loop);
+    struct sigaction during;
+    ASSERT_EQ(sigaction(SIGPIPE, nullptr, &during), 0);
+    EXPECT_EQ(during.sa_handler, SIG_IGN);
+    ::raise(SIGPIPE);
+    EXPECT_EQ(watch.caught(), 0);
+  }
+  struct sigaction after;
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
 TEST_F(SignalWatchTest, WithoutACallbackOnlyNotesAndTheOldHandlerComesBack) {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;

@@ -116,7 +116,8 @@ TEST_F(Host, ListsMembersAndEventsWithoutRunningAnything) {
 }
 
 TEST_F(Host, ASignalStopsAfterTheCurrentCallAndEndsTheControl) {
-  const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  const std::pair<int, int> cases[] = {
+      {SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
   for (auto [signal, status] : cases) {
     FakeControl::resetCounters();
     auto r = run({"Echo a", "Interrupt " + std::to_string(signal), "Echo b"});
@@ -125,6 +126,36 @@ TEST_F(Host, ASignalStopsAfterTheCurrentCallAndEndsTheControl) {
     EXPECT_EQ(FakeControl::callsRun, 2);
     EXPECT_EQ(FakeControl::terminated, 1);
   }
+}
+
+// A stream whose writes fail once it has taken `room` bytes, as standard output does once the
+// reader of its pipe has gone.
+class ClosingBuffer : public std::streambuf {
+ public:
+  explicit ClosingBuffer(size_t room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room_ == 0) return traits_type::eof();
+    --room_;
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  size_t room_;
+};
+
+TEST_F(Host, OutputThatGoesAwayStopsAfterTheCurrentCallAndEndsTheControl) {
+  ClosingBuffer buffer(std::string("Echo -> \"a\"\n").size());
+  std::ostream out(&buffer);
+  std::istringstream in;
+  std::ostringstream err;
+  const int status =
+      runTavixctl({"--control", kFakeProgId, "Echo a", "Echo b", "Echo c"}, {in, out, err});
+  EXPECT_EQ(status, 141);
+  EXPECT_EQ(FakeControl::callsRun, 2);
+  EXPECT_EQ(FakeControl::terminated, 1);
+  EXPECT_TRUE(contains(err.str(), "standard output went away")) << err.str();
 }
 
 TEST_F(Host, CommandLineProblemsGiveUsage) {

@@ -70,7 +70,7 @@ std::unique_ptr<platform::RampWindow> LinePrompts::showRamp(
     const platform::RampWindowSetup& setup) {
   out_ << "RampWindow " << (setup.rampUp ? "up" : "down") << ": " << oneLine(setup.label) << '\n';
   out_.flush();
-  return std::make_unique<LineRamp>(out_, stopRequested, setup.rampUp);
+  return std::make_unique<LineRamp>(out_, hostStop, setup.rampUp);
 }
 
 }  // namespace tavixctl

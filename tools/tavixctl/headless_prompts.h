@@ -5,7 +5,8 @@
 //   RampWindow up|down: <label>            when a ramp window opens
 //   RampWindow stopped                     when Stop Output was pressed in it
 // Progress forms print nothing. A host without a screen has no Stop Output button: its
-// interruption (Ctrl+C) presses it, so that a ramp under way goes to zero at once.
+// interruption (Ctrl+C, or standard output going away) asks the control to stop, which a ramp
+// under way takes as the button, so that it goes to zero at once, with or without its window.
 #pragma once
 
 #include <functional>
@@ -33,8 +34,9 @@ class LinePrompts final : public platform::Prompts {
   std::unique_ptr<platform::ProgressWindow> showProgress(const std::string& label) override;
   std::unique_ptr<platform::RampWindow> showRamp(const platform::RampWindowSetup& setup) override;
 
-  // Asked by an open ramp window whether Stop Output is pressed.
-  std::function<bool()> stopRequested;
+  // Whether the host asks the control to stop; an open ramp window takes it as Stop Output.
+  std::function<bool()> hostStop;
+  bool stopRequested() const override { return hostStop && hostStop(); }
 
  private:
   std::ostream& out_;

@@ -1,6 +1,7 @@
 #include "tools/tavixctl/host.h"
 
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "platform/signal_watch.h"
 #include "tools/tavixctl/call_session.h"
 #include "tools/tavixctl/event_printer.h"
+#include "tools/tavixctl/output_watch.h"
 #include "tools/tavixctl/script_reader.h"
 
 namespace tavixctl {
@@ -103,7 +105,9 @@ int runHost(const Options& o, Console console, std::unique_ptr<HostEnvironment>*
   std::unique_ptr<HostEnvironment> env = makeEnvironment(o, entry, console.out, &why);
   if (!env) return hostError(console, why);
   platform::SignalWatch signals(env->loop);
-  env->prompts.stopRequested = [&signals] { return signals.caught() != 0; };
+  OutputWatch output(env->loop, console.out, console.outFd);
+  const auto stopRequested = [&signals, &output] { return signals.caught() != 0 || output.lost(); };
+  env->prompts.hostStop = stopRequested;
 
   // A control that reads its trace when it starts finds it in its variable, for this run only.
   ScopedVariable trace;
@@ -119,13 +123,16 @@ int runHost(const Options& o, Console console, std::unique_ptr<HostEnvironment>*
     return kExitCallFailed;
   }
   printEvents(*control, console.out);
-  int status = runSession(
-      *control, plan, env->loop, [&signals] { return signals.caught() != 0; }, console);
+  int status = runSession(*control, plan, env->loop, stopRequested, console);
   // Terminate runs here, before the site, the ports and the simulated unit go.
   control.reset();
-  env->prompts.stopRequested = nullptr;
+  env->prompts.hostStop = nullptr;
   if (keep) *keep = std::move(env);
   if (signals.caught()) return platform::SignalWatch::exitStatus(signals.caught());
+  if (output.lost()) {
+    console.err << "tavixctl: standard output went away: stopped, and the control has ended\n";
+    return platform::SignalWatch::exitStatus(SIGPIPE);
+  }
   return status;
 }
 

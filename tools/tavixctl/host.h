@@ -1,7 +1,9 @@
 // The tavixctl program: parses the command line, builds the host around one control (clock,
 // loop, ports, prompts, site, and under --simulate the simulated unit), creates the control by
 // its ProgID, prints its events, runs the calls and ends the control before returning, on every
-// path (SIGINT and SIGTERM included: they stop after the current call, status 130 or 143).
+// path: the ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and standard output going away
+// stop after the current call, or press Stop Output during a ramp (status 128 + the signal, 141
+// for the output).
 #pragma once
 
 #include <memory>

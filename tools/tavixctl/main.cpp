@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,5 +12,5 @@ int main(int argc, char** argv) {
   // and may still hold a port on this loop and simulated unit.
   static std::unique_ptr<tavixctl::HostEnvironment> environment;
   std::vector<std::string> args(argv + 1, argv + argc);
-  return tavixctl::runTavixctl(args, {std::cin, std::cout, std::cerr}, &environment);
+  return tavixctl::runTavixctl(args, {std::cin, std::cout, std::cerr, STDOUT_FILENO}, &environment);
 }
