@@ -150,12 +150,14 @@ options:
                     debug mask 0..255 for this run, 1 method calls, 129 the same without
                     message boxes)
   --script FILE|-   read more CALLs from FILE (or standard input), one a line;
-                    blank lines and lines starting with # are skipped
+                    blank lines and lines starting with # are skipped; every call
+                    is checked before any runs; a line may hold up to 64 KiB
   --list            print the members and events of the control and exit
   --help            print this text and exit
 
 exit status: 0 every call ran, 1 a call raised an automation error,
-             2 bad command line or CALL (nothing was run), 130/143 interrupted
+             2 bad command line or CALL (nothing was run), 128 + N ended by signal N
+             (SIGINT, SIGTERM, SIGHUP, SIGQUIT), 141 standard output went away
 )";
 }
 
