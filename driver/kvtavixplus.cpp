@@ -185,7 +185,7 @@ void KVTavixPlus::startInstance() {
   // notifier, which nobody fires any more.
   if (notifier_) notifier_->unsubscribe(subscription_);
   notifier_ = std::make_shared<CNotifier>();
-  processNotifier() = notifier_;
+  setProcessNotifier(notifier_);
   subscription_ =
       notifier_->subscribe([this](const automation::EventInfo& event, automation::Args& args) {
         raiseEvent(event.id, args);
@@ -234,7 +234,7 @@ void KVTavixPlus::terminate() {
     notifier_->unsubscribe(subscription_);
     // Only this instance's own notifier is released: an older instance ending must not
     // silence the one that took the events over.
-    if (processNotifier() == notifier_) processNotifier().reset();
+    releaseProcessNotifier(notifier_);
     notifier_.reset();
   }
   if (started_) {

@@ -37,8 +37,12 @@ class CNotifier final : public automation::Dispatch {
   automation::Error takeRaisedError() { return {}; }
 };
 
-// The process's notifier (null while no control listens).
-std::shared_ptr<CNotifier>& processNotifier();
+// The process's notifier: null while no control listens, and once the process's static objects
+// are being destroyed (a host that keeps the control in a static variable ends it after that).
+std::shared_ptr<CNotifier> processNotifier();
+void setProcessNotifier(std::shared_ptr<CNotifier> notifier);
+// Lets go of `notifier` only if it is still the process's one.
+void releaseProcessNotifier(const std::shared_ptr<CNotifier>& notifier);
 
 // Raises Error(code) on the control that listens, if any.
 void RaiseErrorEvent(uint8_t errCode);
