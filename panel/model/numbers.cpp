@@ -1,9 +1,9 @@
 #include "panel/model/numbers.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 #include "platform/locale.h"
 
@@ -65,8 +65,13 @@ double gfParseNumber(std::string_view text) {
     }
     if (count > 0) number += exponent;
   }
-  const double value = std::strtod(number.c_str(), nullptr);
-  return std::isfinite(value) ? value : 0;
+  // Read in the C form whatever the process locale: a comma locale would stop strtod at the
+  // point collected above. from_chars takes no "+" sign.
+  const bool plus = number[0] == '+';
+  double value = 0;
+  const std::errc ec =
+      std::from_chars(number.data() + (plus ? 1 : 0), number.data() + number.size(), value).ec;
+  return ec == std::errc() && std::isfinite(value) ? value : 0;
 }
 
 bool gfNearlyEqual(double a, double b) {
@@ -76,12 +81,16 @@ bool gfNearlyEqual(double a, double b) {
 std::string formatGeneral(double value, std::string_view separator) {
   if (!std::isfinite(value)) return {};
   if (value == 0) return "0";
-  // Fifteen significant digits, then written out in full without an exponent.
+  // Fifteen significant digits, then written out in full without an exponent. to_chars writes
+  // "d.ddde+xx" with a point in every locale.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", value);
-  std::string text(buf);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  const std::string text(buf, res.ptr);
   const size_t e = text.find('e');
-  const int exponent = std::atoi(text.c_str() + e + 1);
+  const char* exponentText = text.c_str() + e + 1;
+  if (*exponentText == '+') ++exponentText;
+  int exponent = 0;
+  std::from_chars(exponentText, text.c_str() + text.size(), exponent);
   std::string mantissa = text.substr(0, e);
   const bool negative = mantissa[0] == '-';
   if (negative) mantissa.erase(0, 1);

@@ -9,6 +9,7 @@
 #include "panel/model/numbers.h"
 #include "panel/model/panel_texts.h"
 #include "panel/model/shell_settings.h"
+#include "tests/support/scoped_locale.h"
 
 namespace panel {
 namespace {
@@ -105,6 +106,24 @@ TEST(Numbers, FixedFormatRoundsTheWrittenValue) {
   EXPECT_EQ(formatFixed(-0.0004, 3), "0.000");
   EXPECT_EQ(formatFixed(23.45, 1, ","), "23,5");
   EXPECT_EQ(formatFixed(25, 2), "25.00");
+}
+
+// A desktop in a comma locale makes the C library read and write "10,5"; the panel's numbers
+// must not follow it, as they decide the separator themselves.
+TEST(Numbers, TheProcessLocaleChangesNothing) {
+  for (const char* name : tavix::test::kCommaLocales) {
+    SCOPED_TRACE(name);
+    TAVIX_SWITCH_LOCALE(locale, name);
+    EXPECT_EQ(gfParseNumber("10.5"), 10.5);
+    EXPECT_EQ(gfParseNumber("10,5"), 10.5);
+    EXPECT_EQ(gfParseNumber("+2.5e-3"), 0.0025);
+    EXPECT_EQ(formatGeneral(10), "10");
+    EXPECT_EQ(formatGeneral(10.5), "10.5");
+    EXPECT_EQ(formatGeneral(10.5, ","), "10,5");
+    EXPECT_EQ(formatGeneral(-0.0000015, ","), "-0,0000015");
+    EXPECT_EQ(formatFixed(30, 1, ","), "30,0");
+    EXPECT_EQ(formatFixed(1.005, 2), "1.01");
+  }
 }
 
 TEST(ShellSettings, SwitchesAnywhereInAnyCase) {
