@@ -1,5 +1,7 @@
 #include "platform/profile_index.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <limits>
 #include <mutex>
@@ -106,6 +108,18 @@ namespace {
 // A host reads one settings file, sometimes two; a few are kept.
 constexpr size_t kKeptIndexes = 4;
 
+// File times tick coarsely (a few milliseconds, whole seconds on some file systems): a file
+// written again within the tick of the version read keeps its identity. A version younger
+// than this is parsed for the read that found it but not kept.
+constexpr int64_t kSettledNs = 2'000'000'000;
+
+bool settled(const FileIdentity& id) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  return nowNs - id.modifiedNs >= kSettledNs;
+}
+
 struct KeptIndex {
   std::string path;
   FileIdentity identity;
@@ -144,6 +158,7 @@ std::shared_ptr<const ProfileIndex> readProfileIndex(const std::string& path, Er
   if (e) return nullptr;
   fresh.index = std::make_shared<const ProfileIndex>(ProfileIndex::parse(std::move(text)));
   ++c.parses;
+  if (!settled(fresh.identity)) return fresh.index;
   if (c.kept.size() >= kKeptIndexes) c.kept.erase(c.kept.begin());
   c.kept.push_back(fresh);
   return fresh.index;

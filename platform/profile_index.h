@@ -65,7 +65,8 @@ Error loadProfileIndex(const std::string& path, size_t maxBytes, ProfileIndex& o
 inline constexpr size_t kMaxSettingsFileBytes = 1024 * 1024;
 
 // The index of the settings file at `path`, read and parsed only when the file is not the one
-// read last time (another inode, size or modification time). Null with `err` filled when the
+// read last time (another inode, size or modification time) or was changed in the last two
+// seconds (its times cannot yet tell a further change apart). Null with `err` filled when the
 // file is missing, unreadable or too large.
 std::shared_ptr<const ProfileIndex> readProfileIndex(const std::string& path, Error* err = nullptr);
 // Drops what readProfileIndex keeps, after a write of our own.

@@ -2,6 +2,7 @@
 
 #include "platform/profile_index.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -228,6 +229,12 @@ TEST_P(ProfileFileReadTest, ClassicCallsFollowTheSameRules) {
 INSTANTIATE_TEST_SUITE_P(LineEnds, ProfileFileReadTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "CrLf" : "Lf"; });
 
+// Sets the file's modification time an hour back, as for a file written long before it is read.
+void settle(const std::string& path) {
+  timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 TEST(ProfileRead, FileIsParsedOncePerVersion) {
   TempDir dir;
   const std::string ini = dir.file("TavixPlus.ini");
@@ -235,21 +242,33 @@ TEST(ProfileRead, FileIsParsedOncePerVersion) {
   for (int i = 0; i < 500; ++i)
     text += "F" + std::to_string(i) + "=day " + std::to_string(i) + "\n";
   writeText(ini, text);
-  const uint64_t before = profileIndexParseCount();
+  settle(ini);
+  uint64_t before = profileIndexParseCount();
   for (int i = 0; i < 500; ++i)
     ASSERT_EQ(getProfileString(ini, "cal dates", "f" + std::to_string(i), ""),
               "day " + std::to_string(i));
   EXPECT_EQ(profileIndexParseCount() - before, 1u);
 
-  // Changed behind our back (another inode, as an editor saves), and by a write of our own.
+  // Replaced behind our back (another inode, as an editor saves), and by a write of our own.
   const std::string other = dir.file("other.ini");
   writeText(other, "[Cal Dates]\nF1=changed\n");
+  settle(other);
   ASSERT_EQ(::rename(other.c_str(), ini.c_str()), 0);
   EXPECT_EQ(getProfileString(ini, "Cal Dates", "F1", ""), "changed");
   ASSERT_FALSE(writeProfileString(ini, "Cal Dates", "F1", "written"));
   EXPECT_EQ(getProfileString(ini, "Cal Dates", "F1", ""), "written");
+
+  // Written in place with the same size, within the tick of the file system's clock: a file
+  // this young is read again every time.
+  writeText(ini, "[Cal Dates]\nF1=Written\n");
+  EXPECT_EQ(getProfileString(ini, "Cal Dates", "F1", ""), "Written");
+  writeText(ini, "[Cal Dates]\nF1=wRitten\n");
+  EXPECT_EQ(getProfileString(ini, "Cal Dates", "F1", ""), "wRitten");
+  settle(ini);
+  before = profileIndexParseCount();
+  EXPECT_EQ(getProfileString(ini, "Cal Dates", "F1", ""), "wRitten");
   EXPECT_EQ(getProfileInt(ini, "Cal Dates", "F2", -1), -1);
-  EXPECT_EQ(profileIndexParseCount() - before, 3u);
+  EXPECT_EQ(profileIndexParseCount() - before, 1u);
 }
 
 TEST(ProfileRead, TooLargeFileIsRefusedAndKept) {
