@@ -1,9 +1,9 @@
 #include "driver/boards/current_boards.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
+#include "automation/variant.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/byte_codecs.h"
 #include "driver/boards/relay_supply.h"
@@ -93,12 +93,6 @@ uint8_t readTemperature(const BoardRow& row, uint8_t command, double& celsius) {
   return r;
 }
 
-std::string degreesText(double celsius) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", celsius);
-  return text;
-}
-
 }  // namespace
 
 CurrentBoardsState& currentBoardsState() {
@@ -160,7 +154,7 @@ uint8_t ISetRange(uint8_t range) {
 uint8_t IGetTemperature(double& celsius) {
   const uint8_t r = readTemperature(iRow(), kICmdTemperature, celsius);
   if (traceEnabled(kTraceTemperature))
-    TraceDebug(kTraceTemperature, "8x8:I-GetTemperature", "", degreesText(celsius));
+    TraceDebug(kTraceTemperature, "8x8:I-GetTemperature", "", automation::formatGeneral(celsius));
   return r;
 }
 

@@ -1,9 +1,9 @@
 #include "driver/boards/high_voltage_board.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "automation/variant.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/relay_supply.h"
 #include "driver/debug_trace.h"
@@ -49,12 +49,6 @@ uint8_t sendAndWait(uint8_t command, uint8_t count, uint8_t param) {
   uint8_t r = BoardSendCommand(row().base, command, count, BoardBytes{param, 0, 0, 0});
   if (r == kErrNone) r = BoardWaitReady(row().base);
   return r;
-}
-
-std::string valueText(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
 }
 
 }  // namespace
@@ -119,7 +113,7 @@ uint8_t HVSetRange(uint8_t function, uint8_t range) {
 }
 
 uint8_t HVSetPolarity(double value) {
-  trace(kTraceBoardOps, "HV - SetPolarity", valueText(value));
+  trace(kTraceBoardOps, "HV - SetPolarity", automation::formatGeneral(value));
   if (std::isnan(value)) return kErrInvalidParameter;
   return WithRelaySupply([value] {
     const uint8_t code = value >= 0 ? 0 : 1;  // -0.0 counts as positive

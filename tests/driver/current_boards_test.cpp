@@ -8,6 +8,7 @@
 #include "driver/boards/board_table.h"
 #include "driver/boards/current_boards.h"
 #include "tests/driver/amplifier_boards_fixture.h"
+#include "tests/support/scoped_locale.h"
 
 namespace driver::test {
 namespace {
@@ -98,6 +99,18 @@ TEST_F(CurrentBoards, Traces) {
                                {"8x8:HI-SelectAC", "AC=1", ""},
                                {"8x8:HI-Disconnect", "", ""},
                            }));
+}
+
+TEST_F(CurrentBoards, TheTemperatureTracedWritesAPointInEveryLocale) {
+  curr.setTemperature(31.5);
+  for (const char* name : tavix::test::kCommaLocales) {
+    SCOPED_TRACE(name);
+    TAVIX_SWITCH_LOCALE(locale, name);
+    heard().debug.clear();
+    double t = 0;
+    IGetTemperature(t);
+    EXPECT_EQ(heard().debug, (std::vector<DebugLine>{{"8x8:I-GetTemperature", "", "31.5"}}));
+  }
 }
 
 TEST_F(CurrentBoards, CurrentStatusAndOverload) {

@@ -8,6 +8,7 @@
 #include "driver/boards/board_table.h"
 #include "driver/boards/high_voltage_board.h"
 #include "tests/driver/amplifier_boards_fixture.h"
+#include "tests/support/scoped_locale.h"
 
 namespace driver::test {
 namespace {
@@ -89,6 +90,19 @@ TEST_F(HighVoltageBoard, OtherTraces) {
                                {"HV - Disconnect", "", ""},
                                {"8x8:HV-Disconnect", "", ""},
                            }));
+}
+
+// The trace is the same whatever the locale of the host's process (a panel in a comma locale).
+TEST_F(HighVoltageBoard, TheValueTracedWritesAPointInEveryLocale) {
+  for (const char* name : tavix::test::kCommaLocales) {
+    SCOPED_TRACE(name);
+    TAVIX_SWITCH_LOCALE(locale, name);
+    clearSeen();
+    heard().debug.clear();
+    HVSetPolarity(-2.5);
+    ASSERT_FALSE(heard().debug.empty());
+    EXPECT_EQ(heard().debug.front(), (DebugLine{"HV - SetPolarity", "-2.5", ""}));
+  }
 }
 
 TEST_F(HighVoltageBoard, TheTripCountsOnlyWhileARangeIsSet) {
