@@ -7,7 +7,7 @@ namespace platform {
 
 // The environment's LC_NUMERIC is loaded as a locale object of its own (LC_ALL, LC_NUMERIC and
 // LANG take precedence as the C library orders them) and asked directly: setlocale would change
-// number formatting for the whole process, and our own parsing of numbers expects "C".
+// the locale of the whole process just to ask it.
 std::string userDecimalSeparator() {
   locale_t loc = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
   if (loc == static_cast<locale_t>(0)) return ".";

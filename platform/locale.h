@@ -1,5 +1,7 @@
 // The user's number conventions, from the C library's locale (LC_NUMERIC of the environment),
-// read without changing the process-wide locale that our own number parsing relies on.
+// read without changing the process-wide locale. Our own numbers never follow that locale (a Qt
+// program runs in the user's): they are read and written in the C form and take the user's
+// separator only where a readout asks for it.
 #pragma once
 
 #include <string>
