@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the multimeter benchmark compares our reading rate with PyVISA's
   python3 python3-pyvisa python3-pyvisa-py
+  # the sanitizer build and its fuzz targets: clang with its sanitizer and libFuzzer runtimes
+  clang libclang-rt-dev
   # PyVISA's pure-Python backend reaches the meter's serial port through PySerial
   python3-serial
   # the front panel's Qt 6 widgets; its forms ask for Arial, which Liberation Sans stands in for

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a build folder for a fixed time each:
+#   scripts/fuzz.sh [FOLDER] [SECONDS]      (defaults: build-asan, 20)
+# Each target starts from a copy of its seeds (fuzz/corpus/<target>/, copied into the build
+# folder so that the tree stays as it is) and the inputs that once crashed it
+# (fuzz/regressions/<target>/). A crash, a hang, a leak or too much memory fails the run; what
+# the target found lands in FOLDER/fuzz-runs/artifacts/. Prints each target's count of inputs run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build-asan}
+seconds=${2:-20}
+top=$PWD
+
+shopt -s nullglob
+targets=("$dir"/bin/fuzz_*)
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "No fuzz targets in $dir/bin (configure it with clang and -DTAVIX_FUZZ=ON)" >&2
+  exit 1
+fi
+
+work="$dir/fuzz-runs"
+mkdir -p "$work/artifacts"
+failed=()
+for bin in "${targets[@]}"; do
+  name=$(basename "$bin")
+  name=${name#fuzz_}
+  corpus="$work/corpus/$name"
+  rm -rf "$corpus"
+  mkdir -p "$corpus"
+  [ -d "fuzz/corpus/$name" ] && cp fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
+  dirs=("$corpus")
+  [ -d "fuzz/regressions/$name" ] && dirs+=("fuzz/regressions/$name")
+  log="$work/$name.log"
+  status=0
+  TAVIX_DATA_DIR="$top/data" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/$name-" "${dirs[@]}" >"$log" 2>&1 || status=$?
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  if [ $status -ne 0 ]; then
+    echo "fuzz_$name: FAILED (exit $status) after ${runs:-?} inputs; log $log"
+    grep -E -A40 '^==[0-9]+==ERROR|runtime error|^ALARM|deadly signal|Test unit written' "$log" \
+      | head -60 || true
+    failed+=("$name")
+  else
+    echo "fuzz_$name: ${runs:-?} inputs in ${seconds} s, nothing found"
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "Fuzz targets that failed: ${failed[*]}" >&2
+  exit 1
+fi
