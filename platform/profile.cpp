@@ -147,27 +147,39 @@ Profile Profile::parse(std::string_view text) {
   profile.crLf_ = profile_syntax::usesCrLf(text);
   while (!text.empty()) {
     std::string_view raw = profile_syntax::takeLine(text, profile.crLf_);
-    Line line;
-    line.raw = std::string(raw);
-    profile_syntax::ParsedLine p = parseLine(raw);
-    if (p.kind == LineKind::Section) {
-      line.kind = Line::Kind::Section;
-      line.section = std::string(p.name);
-    } else if (p.kind == LineKind::Key) {
-      line.kind = Line::Kind::Key;
-      line.key = std::string(p.name);
-      line.value = std::string(p.value);
-    }
-    profile.lines_.push_back(std::move(line));
+    profile.lines_.push_back(makeLine(std::string(raw)));
   }
   return profile;
+}
+
+Profile::Line Profile::makeLine(std::string raw) {
+  Line line;
+  switch (parseLine(raw).kind) {
+    case LineKind::Section:
+      line.kind = Line::Kind::Section;
+      break;
+    case LineKind::Key:
+      line.kind = Line::Kind::Key;
+      break;
+    case LineKind::Other:
+      break;
+  }
+  line.raw = std::move(raw);
+  return line;
+}
+
+std::string_view Profile::Line::name() const {
+  return parseLine(raw).name;
+}
+std::string_view Profile::Line::value() const {
+  return parseLine(raw).value;
 }
 
 // Only the first of several sections with one name is consulted, as the classic calls do; later
 // ones are kept in the file but never read or changed (removeSection removes them all).
 long Profile::findSection(std::string_view section) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind == Line::Kind::Section && sameName(lines_[i].section, section)) {
+    if (lines_[i].kind == Line::Kind::Section && sameName(lines_[i].name(), section)) {
       return static_cast<long>(i);
     }
   }
@@ -186,7 +198,7 @@ long Profile::findKey(std::string_view section, std::string_view key) const {
   long end = sectionEnd(header);
   for (long i = header + 1; i < end; ++i) {
     const Line& line = lines_[static_cast<size_t>(i)];
-    if (line.kind == Line::Kind::Key && sameName(line.key, key)) return i;
+    if (line.kind == Line::Kind::Key && sameName(line.name(), key)) return i;
   }
   return -1;
 }
@@ -194,7 +206,7 @@ long Profile::findKey(std::string_view section, std::string_view key) const {
 std::string Profile::getString(std::string_view section, std::string_view key, std::string_view def,
                                size_t maxLen) const {
   long i = findKey(section, key);
-  std::string_view v = i < 0 ? def : std::string_view(lines_[static_cast<size_t>(i)].value);
+  std::string_view v = i < 0 ? def : lines_[static_cast<size_t>(i)].value();
   v = cutAtNul(v);
   return std::string(v.substr(0, maxLen));
 }
@@ -202,7 +214,7 @@ std::string Profile::getString(std::string_view section, std::string_view key, s
 long Profile::getInt(std::string_view section, std::string_view key, long def) const {
   long i = findKey(section, key);
   if (i < 0) return def;
-  return leadingNumber(lines_[static_cast<size_t>(i)].value, def);
+  return leadingNumber(lines_[static_cast<size_t>(i)].value(), def);
 }
 
 bool Profile::hasSection(std::string_view section) const {
@@ -220,7 +232,7 @@ std::vector<std::pair<std::string, std::string>> Profile::section(std::string_vi
   long end = sectionEnd(header);
   for (long i = header + 1; i < end; ++i) {
     const Line& line = lines_[static_cast<size_t>(i)];
-    if (line.kind == Line::Kind::Key) entries.emplace_back(line.key, line.value);
+    if (line.kind == Line::Kind::Key) entries.emplace_back(line.name(), line.value());
   }
   return entries;
 }
@@ -228,20 +240,11 @@ std::vector<std::pair<std::string, std::string>> Profile::section(std::string_vi
 void Profile::setString(std::string_view section, std::string_view key, std::string_view value) {
   if (!storableSection(section) || !storableKey(key)) return;
   auto keyLine = [&](std::string_view name) {
-    Line line;
-    line.kind = Line::Kind::Key;
-    line.key = std::string(name);
-    line.raw = line.key + "=" + oneLine(value);
-    line.value = std::string(parseLine(line.raw).value);
-    return line;
+    return makeLine(std::string(name) + "=" + oneLine(value));
   };
   long header = findSection(section);
   if (header < 0) {
-    Line head;
-    head.kind = Line::Kind::Section;
-    head.section = std::string(section);
-    head.raw = "[" + head.section + "]";
-    lines_.push_back(std::move(head));
+    lines_.push_back(makeLine("[" + std::string(section) + "]"));
     lines_.push_back(keyLine(key));
     return;
   }
@@ -249,7 +252,7 @@ void Profile::setString(std::string_view section, std::string_view key, std::str
   if (i >= 0) {
     // The key keeps the spelling it has in the file.
     Line& line = lines_[static_cast<size_t>(i)];
-    line = keyLine(line.key);
+    line = keyLine(std::string(line.name()));
     return;
   }
   // New keys go after the last line of the section, ahead of the blank lines that set it apart
@@ -276,11 +279,7 @@ void Profile::setSection(std::string_view section,
   if (!storableSection(section)) return;
   long header = findSection(section);
   if (header < 0) {
-    Line head;
-    head.kind = Line::Kind::Section;
-    head.section = std::string(section);
-    head.raw = "[" + head.section + "]";
-    lines_.push_back(std::move(head));
+    lines_.push_back(makeLine("[" + std::string(section) + "]"));
     header = static_cast<long>(lines_.size()) - 1;
   } else {
     // Everything of the old section goes except the blank lines that close it.
@@ -291,12 +290,7 @@ void Profile::setSection(std::string_view section,
   long at = header + 1;
   for (const auto& [key, value] : entries) {
     if (!storableKey(key)) continue;
-    Line line;
-    line.kind = Line::Kind::Key;
-    line.key = key;
-    line.raw = key + "=" + oneLine(value);
-    line.value = std::string(parseLine(line.raw).value);
-    lines_.insert(lines_.begin() + at++, std::move(line));
+    lines_.insert(lines_.begin() + at++, makeLine(key + "=" + oneLine(value)));
   }
 }
 

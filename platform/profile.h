@@ -8,6 +8,7 @@
 // writes are refused with EFBIG, leaving the file as it is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,14 +52,16 @@ class Profile {
   Error save(const std::string& path) const;
 
  private:
+  // Only the line itself is kept (its name and value are read from it when asked): a file of
+  // a million short lines must not take many times its size.
   struct Line {
-    enum class Kind { Other, Section, Key };
+    enum class Kind : uint8_t { Other, Section, Key };
     Kind kind = Kind::Other;  // a header "[]" has an empty name, so the kind tells headers apart
-    std::string raw;          // the line as read (kept for comments and foreign lines)
-    std::string section;      // set for a section header line
-    std::string key;          // set for a key line
-    std::string value;
+    std::string raw;          // the line as read or written
+    std::string_view name() const;   // of a section header or key line
+    std::string_view value() const;  // of a key line
   };
+  static Line makeLine(std::string raw);
   long findSection(std::string_view section) const;  // index of the header line or -1
   long findKey(std::string_view section, std::string_view key) const;
   long sectionEnd(long header) const;  // index after the last line of the section
