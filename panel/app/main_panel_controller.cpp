@@ -53,6 +53,17 @@ void MainPanelController::shutDown() {
   stopMonitors();
 }
 
+void MainPanelController::abandon() {
+  ending_ = true;
+  platform::EventLoop& loop = host_.loop();
+  for (platform::EventLoop::Id* timer :
+       {&repeatMaster_, &repeatSlave_, &backspaceTimer_, &tempTimer_, &overloadTimer_}) {
+    if (*timer) loop.cancel(*timer);
+    *timer = 0;
+  }
+  model_.driver.onError(nullptr);
+}
+
 void MainPanelController::connectKeys() {
   MainPanelView& v = view_;
   for (int d = 0; d <= 9; ++d)

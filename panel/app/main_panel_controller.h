@@ -82,6 +82,9 @@ class MainPanelController final : public QObject {
   void setUnitStarting(bool starting) { unitStarting_ = starting; }
   // The program is ending: timers stop and keys are ignored from now on.
   void shutDown();
+  // The display has gone: the panel's timers stop and the driver's Error event is no longer
+  // heard, without a widget or the pointer being touched.
+  void abandon();
 
   // ---- state, for the program and its tests --------------------------------------------------
   bool keyBusy() const { return mbKeyBusy_; }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <thread>
 
 #include "panel/qt/exit_window.h"
 #include "panel/qt/form_layout.h"
@@ -33,6 +34,30 @@ constexpr uint32_t kSplashLingerMs = 300;
 constexpr uint32_t kCloseDownPauseMs = 150;
 constexpr int kFailedStatus = 1;
 
+// The program whose run() listens to Qt's messages, on the thread it runs on.
+PanelProgram* gListening = nullptr;
+std::thread::id gProgramThread;
+QtMessageHandler gPreviousHandler = nullptr;
+
+// Qt's X11 platform calls exit() right after this warning (and Xlib's I/O error handler after
+// its own, which starts the same way).
+bool endsTheProcess(QtMsgType type, const QString& message) {
+  return type == QtFatalMsg ||
+         (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")));
+}
+
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (gPreviousHandler)
+    gPreviousHandler(type, context, message);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  if (!gListening || !endsTheProcess(type, message)) return;
+  if (std::this_thread::get_id() != gProgramThread) return;
+  PanelProgram* program = gListening;
+  gListening = nullptr;
+  program->endWithoutDisplay();
+}
+
 }  // namespace
 
 PanelProgram::PanelProgram(const AppOptions& options, platform::Clock* clock)
@@ -41,6 +66,10 @@ PanelProgram::PanelProgram(const AppOptions& options, platform::Clock* clock)
       env_(std::make_unique<PanelEnvironment>(options, clock)) {}
 
 PanelProgram::~PanelProgram() {
+  if (hearingQt_) {
+    if (gListening == this) gListening = nullptr;
+    qInstallMessageHandler(gPreviousHandler);
+  }
   // The panel and the model go before the driver, whose Terminate still pumps the host's loop.
   controller_.reset();
   view_.reset();
@@ -187,7 +216,38 @@ void PanelProgram::unload() {
   }
 }
 
+void PanelProgram::endWithoutDisplay() {
+  if (!driver_) return;
+  env_->loop().leaveQt();
+  env_->prompts().leaveScreen();
+  if (end_ == ProgramEnd::None) end_ = ProgramEnd::DisplayLost;
+  exitCode_ = kFailedStatus;
+  if (controller_) controller_->abandon();
+  int allOff = -1, disconnect = -1;
+  if (model_) {
+    model_->report.gsReportError(kModule, "Form_Unload", "TavixPlus closing down", 0, "");
+    model_->report.gsReportError("", "", "", 0, "");
+    allOff = model_->driver.TerminalsAllOff();
+    disconnect = model_->driver.Disconnect();
+  }
+  driver_->terminate();
+  (void)driver_.release();
+  (void)controller_.release();
+  (void)view_.release();
+  (void)model_.release();
+  (void)host_.release();
+  std::fprintf(stderr,
+               "tavix: the display has gone: TerminalsAllOff answered %d, Disconnect %d; the "
+               "driver control has ended\n",
+               allOff, disconnect);
+}
+
 int PanelProgram::run() {
+  // Until the driver control has gone (the destructor restores the handler).
+  gProgramThread = std::this_thread::get_id();
+  gListening = this;
+  gPreviousHandler = qInstallMessageHandler(onQtMessage);
+  hearingQt_ = true;
   platform::SignalWatch signalWatch(env_->loop(), [this](int) { requestEnd(ProgramEnd::Signal); });
   if (!load()) return exitCode_;
   if (end_ == ProgramEnd::None && signalWatch.caught() == 0) {

@@ -3,15 +3,25 @@
 // the unit starts, the first activation that sends 0 V and opens the function menu), the run,
 // and the close-down (exit window, every terminal off, Disconnect). The driver control is ended
 // properly on every way out (its Terminate switches the unit off): the menu's Exit, lost
-// communication, a unit that could not start, a signal, or the window closing.
+// communication, a unit that could not start, a signal, the window closing, or the display
+// going away.
 //
-//   way out                  close-down sequence   exit status
-//   window closed            yes                   0
-//   SIGINT, SIGTERM          yes                   0
-//   menu Exit                no                    0
-//   lost communication (32)  no                    1
-//   unit could not start     no                    1
-//   no driver control        no                    1
+//   way out                           close-down sequence        exit status
+//   window closed                     yes                        0
+//   SIGINT, SIGTERM, SIGHUP, SIGQUIT  yes                        0
+//   menu Exit                         no                         0
+//   lost communication (32)           no                         1
+//   unit could not start              no                         1
+//   no driver control                 no                         1
+//   display gone (X server ended)     yes, without the screen    1 (Qt ends the process)
+//
+// Qt's X11 platform ends the process with exit() as soon as it finds its display connection
+// broken, after reporting it as a warning; a fatal Qt message aborts it. Neither comes back to
+// the program, and exit() destroys the bus link's per-thread state before any atexit handler
+// could use it. So the program listens to Qt's messages while it runs, and at either of those
+// ends the driver control there and then, on a loop that has left Qt and without a widget.
+// A driver call interrupted in the middle of a bus transaction holds the link, so that the
+// shutdown's own calls are refused; every other moment is covered.
 #pragma once
 
 #include <functional>
@@ -29,7 +39,7 @@
 
 namespace panel {
 
-enum class ProgramEnd { None, Closed, Signal, Exit, CommsLost, StartupFailed };
+enum class ProgramEnd { None, Closed, Signal, Exit, CommsLost, StartupFailed, DisplayLost };
 
 class PanelProgram {
  public:
@@ -54,6 +64,11 @@ class PanelProgram {
 
   // Ends the program: its event loop stops once the present handler returns.
   void requestEnd(ProgramEnd why);
+  // The display has gone and the process ends without coming back here: the close-down
+  // sequence's calls (every terminal off, Disconnect) and the driver's Terminate, on the loop
+  // without Qt and with the prompts off the screen. No widget is touched, and nothing is
+  // deleted, since a call of the driver's may still be on the stack underneath.
+  void endWithoutDisplay();
   ProgramEnd endRequested() const { return end_; }
   int exitCode() const { return exitCode_; }
   // Called with the driver control as soon as it exists, before the unit starts (benchmarks
@@ -87,6 +102,7 @@ class PanelProgram {
   std::function<void()> quitLoop_;
   std::function<void(automation::Control&)> driverCreated_;
   bool activated_ = false;
+  bool hearingQt_ = false;
   ProgramEnd end_ = ProgramEnd::None;
   int exitCode_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "panel/qt/qt_event_loop.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>
@@ -58,7 +59,17 @@ QtEventLoop::QtEventLoop(platform::Clock& clock)
 
 QtEventLoop::~QtEventLoop() {
   for (auto& [id, t] : timers_) disarm(t);
+  // Once Qt is left, its notifiers are not ours to destroy any more (that would call Qt).
+  if (withoutQt_)
+    for (auto& [id, w] : watches_) (void)w->notifier.release();
   watches_.clear();
+}
+
+void QtEventLoop::leaveQt() {
+  withoutQt_ = true;
+  // The Qt timers and notifiers are simply forgotten: Qt's events are never processed again.
+  for (auto& [id, t] : timers_) t.qtTimer = 0;
+  byQtTimer_.clear();
 }
 
 QtEventLoop::Id QtEventLoop::callAt(int64_t dueUs, Callback cb) {
@@ -80,7 +91,7 @@ QtEventLoop::Id QtEventLoop::addTimer(int64_t dueUs, int64_t intervalUs, Callbac
 void QtEventLoop::arm(Id id, Timer& t) {
   disarm(t);
   // Without an event dispatcher Qt cannot run timers; pumpUntil still runs them when due.
-  if (!QAbstractEventDispatcher::instance()) return;
+  if (withoutQt_ || !QAbstractEventDispatcher::instance()) return;
   int ms = static_cast<int>(msUntil(clock_.nowUs(), t.dueUs));
   t.qtTimer = host_->startTimer(ms, Qt::PreciseTimer);
   if (t.qtTimer != 0) byQtTimer_[t.qtTimer] = id;
@@ -88,7 +99,7 @@ void QtEventLoop::arm(Id id, Timer& t) {
 
 void QtEventLoop::disarm(Timer& t) {
   if (t.qtTimer == 0) return;
-  host_->killTimer(t.qtTimer);
+  if (!withoutQt_) host_->killTimer(t.qtTimer);
   byQtTimer_.erase(t.qtTimer);
   t.qtTimer = 0;
 }
@@ -151,7 +162,7 @@ QtEventLoop::Id QtEventLoop::watchReadable(int fd, FdCallback cb) {
   auto w = std::make_shared<Watch>();
   w->fd = fd;
   w->cb = std::make_shared<FdCallback>(std::move(cb));
-  if (QAbstractEventDispatcher::instance() && fd >= 0) {
+  if (!withoutQt_ && QAbstractEventDispatcher::instance() && fd >= 0) {
     w->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(w->notifier.get(), &QSocketNotifier::activated, host_.get(),
                      [this, id] { onReadable(id); });
@@ -178,21 +189,19 @@ void QtEventLoop::cancel(Id id) {
     timers_.erase(t);
   }
   if (auto w = watches_.find(id); w != watches_.end()) {
-    if (w->second->notifier) w->second->notifier->setEnabled(false);
+    if (withoutQt_)
+      (void)w->second->notifier.release();
+    else if (w->second->notifier)
+      w->second->notifier->setEnabled(false);
     watches_.erase(w);
   }
 }
 
 bool QtEventLoop::pumpUntil(int64_t deadlineUs) {
   const uint64_t before = handlersRun_;
-  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-  if (!dispatcher) {
-    // No Qt event loop on this thread: only our timers can fall due, so sleep until one does.
-    if (runDueTimers()) return true;
-    int64_t ms = msUntil(clock_.nowUs(), std::min(nextDueUs(), deadlineUs));
-    if (ms > 0) clock_.sleepMs(static_cast<uint32_t>(ms));
-    return runDueTimers();
-  }
+  QAbstractEventDispatcher* dispatcher =
+      withoutQt_ ? nullptr : QAbstractEventDispatcher::instance();
+  if (!dispatcher) return pumpWithoutQt(deadlineUs);
 
   bool processed = dispatcher->processEvents(QEventLoop::AllEvents);
   runDueTimers();
@@ -218,6 +227,53 @@ bool QtEventLoop::pumpUntil(int64_t deadlineUs) {
     // Only our own wake-up came (or nothing did): look at the clock again.
   }
   return false;
+}
+
+}  // namespace panel
+
+namespace panel {
+
+bool QtEventLoop::pollWatches(int64_t timeoutUs) {
+  std::vector<Id> ids;
+  std::vector<pollfd> fds;
+  for (const auto& [id, w] : watches_) {
+    ids.push_back(id);
+    fds.push_back(pollfd{w->fd, POLLIN, 0});
+  }
+  timeoutUs = std::max<int64_t>(timeoutUs, 0);
+  timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
+                   static_cast<long>(timeoutUs % 1'000'000) * 1000L};
+  if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) return false;
+  bool ran = false;
+  for (size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents == 0) continue;
+    auto it = watches_.find(ids[i]);
+    if (it == watches_.end()) continue;  // cancelled by an earlier handler
+    std::shared_ptr<FdCallback> cb = it->second->cb;
+    ++handlersRun_;
+    (*cb)(fds[i].revents);
+    ran = true;
+  }
+  return ran;
+}
+
+// Qt's part of the loop is missing (no dispatcher) or was left: the loop polls its own
+// descriptors and runs its own timers, blocking until one of them is ready or the deadline.
+bool QtEventLoop::pumpWithoutQt(int64_t deadlineUs) {
+  bool ran = runDueTimers();
+  ran = pollWatches(0) || ran;
+  if (ran) return true;
+  if (clock_.isVirtual()) {
+    static_cast<platform::VirtualClock&>(clock_).advanceToUs(std::min(nextDueUs(), deadlineUs));
+    return runDueTimers();
+  }
+  while (true) {
+    const int64_t now = clock_.nowUs();
+    if (now >= deadlineUs) return false;
+    ran = pollWatches(std::min(nextDueUs(), deadlineUs) - now);
+    ran = runDueTimers() || ran;
+    if (ran) return true;
+  }
 }
 
 }  // namespace panel

@@ -9,8 +9,8 @@
 // On a virtual clock the loop never blocks: when nothing is ready it moves the clock to the next
 // due time, as the headless loop does, so GUI tests keep virtual time.
 //
-// Needs a QCoreApplication on the calling thread; without one, pumpUntil only sleeps to its
-// deadline.
+// Needs a QCoreApplication on the calling thread; without one, or once the loop has left Qt
+// (leaveQt), it waits in poll() on its own descriptors and timers, as the headless loop does.
 #pragma once
 
 #include <QObject>
@@ -39,6 +39,12 @@ class QtEventLoop final : public platform::EventLoop {
   Id watchReadable(int fd, FdCallback cb) override;
   void cancel(Id id) override;
 
+  // From now on Qt is never called again: no events are processed, no Qt timer or notifier is
+  // touched, and the loop serves its own timers and descriptors by itself. For the close-down
+  // after the display has gone, when the next round of Qt's event processing would end the
+  // process before the controls had switched the unit off.
+  void leaveQt();
+
  private:
   class TimerHost;
   struct Timer {
@@ -62,6 +68,9 @@ class QtEventLoop final : public platform::EventLoop {
   bool runDueTimers();
   void onReadable(Id id);
   int64_t nextDueUs() const;
+  bool pumpWithoutQt(int64_t deadlineUs);
+  // Waits in poll() up to timeoutUs for the watched descriptors; runs the handlers of those ready.
+  bool pollWatches(int64_t timeoutUs);
 
   platform::Clock& clock_;
   std::unique_ptr<TimerHost> host_;
@@ -71,6 +80,7 @@ class QtEventLoop final : public platform::EventLoop {
   // Held by shared_ptr so that a watch cancelled by its own callback lives until the call ends.
   std::map<Id, std::shared_ptr<Watch>> watches_;
   uint64_t handlersRun_ = 0;
+  bool withoutQt_ = false;
 };
 
 }  // namespace panel

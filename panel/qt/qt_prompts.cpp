@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "panel/qt/progress_form.h"
 #include "panel/qt/ramp_form.h"
@@ -113,21 +114,44 @@ class QtRampWindow final : public platform::RampWindow {
   bool closed_ = false;
 };
 
+class UnseenProgress final : public platform::ProgressWindow {
+ public:
+  void setProgress(double) override {}
+  void close() override {}
+};
+
+class UnseenRamp final : public platform::RampWindow {
+ public:
+  explicit UnseenRamp(bool rampUp) : rampUp_(rampUp) {}
+  void setProgress(int) override {}
+  bool stopPressed() const override { return rampUp_; }
+  void close() override {}
+
+ private:
+  bool rampUp_;
+};
+
 }  // namespace
 
 QtPrompts::QtPrompts(QWidget* owner) : owner_(owner) {}
 
 QtPrompts::~QtPrompts() {
+  if (withoutScreen_) return;
   for (QPointer<QWidget>& box : openBoxes_) delete box.data();
 }
 
 void QtPrompts::messageBox(const std::string& title, const std::string& text,
                            platform::MessageIcon icon) {
+  if (withoutScreen_) {
+    std::fprintf(stderr, "tavix: %s: %s\n", title.c_str(), text.c_str());
+    return;
+  }
   runModal(makeBox(title, displayText(text), qtIcon(icon), owner_));
 }
 
 void QtPrompts::aboutBox(const std::string& title, const std::vector<std::string>& lines,
                          bool wait) {
+  if (withoutScreen_) return;
   QStringList shown;
   for (const std::string& line : lines) shown << displayText(line);
   const QString text = shown.join(QLatin1Char('\n'));
@@ -144,12 +168,14 @@ void QtPrompts::aboutBox(const std::string& title, const std::vector<std::string
 }
 
 std::unique_ptr<platform::ProgressWindow> QtPrompts::showProgress(const std::string& label) {
+  if (withoutScreen_) return std::make_unique<UnseenProgress>();
   auto* form = new ProgressForm(fromUtf8(label), owner_);
   form->show();
   return std::make_unique<QtProgressWindow>(form);
 }
 
 std::unique_ptr<platform::RampWindow> QtPrompts::showRamp(const platform::RampWindowSetup& setup) {
+  if (withoutScreen_) return std::make_unique<UnseenRamp>(setup.rampUp);
   auto* form = new RampForm(setup, owner_);
   form->show();
   return std::make_unique<QtRampWindow>(form, setup.rampUp);

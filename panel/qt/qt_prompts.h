@@ -43,7 +43,14 @@ class QtPrompts final : public platform::Prompts {
   std::unique_ptr<platform::ProgressWindow> showProgress(const std::string& label) override;
   std::unique_ptr<platform::RampWindow> showRamp(const platform::RampWindowSetup& setup) override;
 
+  // From now on no widget is made or touched: the display has gone, and the controls still end
+  // behind it. Message boxes go to standard error and close at once, about boxes and progress
+  // forms show nothing, and a ramp window ramping up reports Stop Output pressed, since nobody
+  // can watch that ramp any more.
+  void leaveScreen() { withoutScreen_ = true; }
+
  private:
+  bool withoutScreen_ = false;
   QPointer<QWidget> owner_;
   // About boxes left open; they delete themselves when closed.
   std::vector<QPointer<QWidget>> openBoxes_;

@@ -132,6 +132,30 @@ TEST_F(QtEventLoopTest, WatchHandlerMayWaitForMoreOfItsOwnDescriptor) {
   close(fds[1]);
 }
 
+// After the display has gone the loop keeps serving the controls by itself, Qt left alone.
+TEST_F(QtEventLoopTest, AfterLeavingQtTimersAndDescriptorsAreStillServed) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int ticks = 0;
+  std::string got;
+  const platform::EventLoop::Id armed = loop.every(5, [&] { ++ticks; });
+  loop.watchReadable(fds[0], [&](short) {
+    char c;
+    if (read(fds[0], &c, 1) == 1) got += c;
+  });
+  loop.leaveQt();
+  loop.callAt(clock.nowUs() + 10'000, [&] { ASSERT_EQ(write(fds[1], "z", 1), 1); });
+  pumpUntilDone([&] { return ticks >= 3 && !got.empty(); });
+  EXPECT_GE(ticks, 3);
+  EXPECT_EQ(got, "z");
+  loop.cancel(armed);
+  const int before = ticks;
+  EXPECT_FALSE(loop.pumpUntil(clock.nowUs() + 20'000));
+  EXPECT_EQ(ticks, before);
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST_F(QtEventLoopTest, HandlerMayPumpAgain) {
   std::vector<std::string> log;
   int64_t t = clock.nowUs();

@@ -182,4 +182,96 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
   std::filesystem::remove_all(dir);
 }
 
+// Xvfb on a display of its own, which it names on the descriptor it is given.
+struct Display {
+  pid_t pid = -1;
+  std::string name;
+};
+
+Display startXvfb() {
+  Display d;
+  int displayPipe[2];
+  if (pipe(displayPipe) != 0) return d;
+  d.pid = fork();
+  if (d.pid == 0) {
+    close(displayPipe[0]);
+    const std::string fd = std::to_string(displayPipe[1]);
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+          "-nolisten", "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(displayPipe[1]);
+  std::string number;
+  char c;
+  while (read(displayPipe[0], &c, 1) == 1 && c != '\n') number += c;
+  close(displayPipe[0]);
+  if (!number.empty()) d.name = ":" + number;
+  return d;
+}
+
+// The panel ends the driver control properly, switching every terminal off, also when its
+// terminal closes (SIGHUP) and when the display goes away under it (the X server ended by a
+// logout or a crash; Qt then ends the process itself).
+TEST(TavixEndToEnd, EveryTerminalIsOffAfterAHangUpOrTheLossOfTheDisplay) {
+  ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is not installed (scripts/install-deps.sh)";
+  enum class Way { HangUp, DisplayGone };
+  const std::pair<Way, const char*> ways[] = {{Way::HangUp, "SIGHUP"},
+                                              {Way::DisplayGone, "X server killed"}};
+  for (const auto& [way, name] : ways) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tavix-e2e-way-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string settings = (dir / "TavixPlus.ini").string();
+    const std::string frames = (dir / "frames.log").string();
+    std::ofstream(settings) << "[Unit]\nTEST=0\n";
+    Display display = startXvfb();
+    ASSERT_FALSE(display.name.empty());
+    {
+      Child sim({kSim, "--report", "--log", frames});
+      const std::string device = sim.readLine();
+      ASSERT_FALSE(device.empty());
+      Child tavix({kTavix, "--device", device, "--settings", settings},
+                  {"DISPLAY=" + display.name, "TAVIX_CONFIG_DIR=" + dir.string(),
+                   "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir.string()});
+      const std::string xwin = "xwininfo -display " + display.name + " -root -tree";
+      ASSERT_TRUE(eventually(60, [&] {
+        return run(xwin).find("1024x768+0+0") != std::string::npos;
+      })) << run(xwin);
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      // Ten volts on DC Volts, as in the test above.
+      const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
+      run(xdo + "mousemove 156 211 click 1");
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      run(xdo + "type --delay 100 10v");
+      ASSERT_TRUE(eventually(20, [&] {
+        const std::string log = readFile(frames);
+        return log.find("48,170,76,") != std::string::npos &&
+               log.find("48,171,75,") != std::string::npos &&
+               log.find("48,172,64,") != std::string::npos;
+      })) << "the source never received 10 V";
+
+      if (way == Way::HangUp) {
+        tavix.signal(SIGHUP);
+        EXPECT_EQ(tavix.waitFor(30), 0);
+      } else {
+        kill(display.pid, SIGKILL);
+        waitpid(display.pid, nullptr, 0);
+        display.pid = -1;
+        // Qt ends the process with status 1 once it finds the display gone.
+        EXPECT_EQ(tavix.waitFor(30), 1);
+      }
+      sim.closeInput();
+      EXPECT_EQ(sim.readLine(),
+                "terminals=open source=0 high-voltage=off current=off high-current=off");
+      EXPECT_EQ(sim.waitFor(10), 0);
+    }
+    if (display.pid > 0) {
+      kill(display.pid, SIGTERM);
+      waitpid(display.pid, nullptr, 0);
+    }
+    std::filesystem::remove_all(dir);
+  }
+}
+
 }  // namespace
