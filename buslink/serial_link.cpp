@@ -112,11 +112,11 @@ void runStateHandler(platform::Clock& clock) {
   }
 }
 
-void WaitForReply(automation::Site& site, WaitState start) {
+// Runs the reply state machine from its present state until the reply is complete or failed.
+void RunReplyWait(automation::Site& site) {
   LinkState& l = link();
   platform::EventLoop& loop = site.loop();
   platform::Clock& clock = loop.clock();
-  l.waitState = start;
   while (l.waitState != WaitState::Idle) {
     // The state is entered before the pump blocks, so that the wait for a byte lasts its
     // limit from the moment the byte became due.
@@ -127,6 +127,12 @@ void WaitForReply(automation::Site& site, WaitState start) {
       loop.pumpUntil(tickDeadlineUs(l.stateEntryUs, kReplyByteLimitMs));
     runStateHandler(clock);
   }
+}
+
+void WaitForReply(automation::Site& site, WaitState start) {
+  LinkState& l = link();
+  l.waitState = start;
+  RunReplyWait(site);
   l.lastWaitState = WaitState::Idle;
   uint8_t first = l.receiveBuffer.empty() ? 0 : static_cast<uint8_t>(l.receiveBuffer.front());
   CheckServiceRequest(first);
@@ -173,9 +179,17 @@ void OnSerialEvent(platform::Clock& clock, int event, const std::string& data) {
 uint8_t LinkTransaction(automation::Site& site, uint8_t command, int paramCount, uint8_t p1,
                         uint8_t p2, uint8_t p3, uint8_t p4, bool replyHasData, uint8_t& data) {
   LinkState& l = link();
-  // A bus call from an event handler while a transaction runs would share its reply state.
-  if (l.inTransaction) return kInternalError;
+  // A bus call from an event handler while a transaction runs would share its reply state,
+  // unless the host has abandoned the transaction below: then its reply still due is read off
+  // the wire first, so that it is not taken for this one's.
+  if (l.inTransaction) {
+    if (!site.loop().callsBelowAbandoned()) return kInternalError;
+    RunReplyWait(site);
+    l.lastWaitState = WaitState::Idle;
+    ++l.takeovers;
+  }
   l.inTransaction = true;
+  const uint32_t owner = l.takeovers;
   const uint8_t params[4] = {p1, p2, p3, p4};
   int k = 0;
   do {
@@ -183,6 +197,7 @@ uint8_t LinkTransaction(automation::Site& site, uint8_t command, int paramCount,
     OnSerialEvent(site.clock(), 0, {});
     SendFrame(frame);
     WaitForReply(site, replyHasData ? WaitState::AwaitStatusAndData : WaitState::AwaitStatus);
+    if (l.takeovers != owner) return kInternalError;
     if (l.linkResult == 0) {
       std::string covered(1, '\0');
       if (replyHasData) covered += static_cast<char>(l.replyData);
@@ -195,6 +210,7 @@ uint8_t LinkTransaction(automation::Site& site, uint8_t command, int paramCount,
         if (traceEnabled(kTraceLink))
           DebugTrace(kTraceLink, 0, "//Retry due to " + resultText(l.linkResult));
         PauseMs(site, kRetryPauseMs);
+        if (l.takeovers != owner) return kInternalError;
       }
     }
   } while (l.linkResult != 0 && k != kAttempts);

@@ -35,6 +35,9 @@ struct LinkState {
   // that a handler's own bus calls never run over the state of the transaction underneath.
   bool inTransaction = false;
   bool serviceRequestPending = false;
+  // Counts transactions that took the link over from an abandoned one below them; a transaction
+  // that finds it changed when its wait returns has lost the link.
+  uint32_t takeovers = 0;
 };
 
 struct ThreadState {

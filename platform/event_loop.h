@@ -49,8 +49,16 @@ class EventLoop {
   // A token that expires with the loop, for objects that may outlive it.
   std::weak_ptr<void> lifetime() const { return alive_; }
 
+  // The host ends its controls from a handler that runs inside a control's wait, and the process
+  // ends as soon as that handler returns (the display went away): the calls waiting below will
+  // never resume, so a control may take over what they hold instead of refusing the host's last
+  // calls (the bus link reads off the reply still due and runs the new transaction).
+  void abandonCallsBelow() { callsBelowAbandoned_ = true; }
+  bool callsBelowAbandoned() const { return callsBelowAbandoned_; }
+
  private:
   bool quit_ = false;
+  bool callsBelowAbandoned_ = false;
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 

@@ -219,6 +219,9 @@ void PanelProgram::unload() {
 void PanelProgram::endWithoutDisplay() {
   if (!driver_) return;
   env_->loop().leaveQt();
+  // This may run inside a driver call that waits on the bus; it never resumes, since the process
+  // ends when this handler returns, so the last calls below take the link over from it.
+  env_->loop().abandonCallsBelow();
   env_->prompts().leaveScreen();
   if (end_ == ProgramEnd::None) end_ = ProgramEnd::DisplayLost;
   exitCode_ = kFailedStatus;

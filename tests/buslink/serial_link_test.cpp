@@ -93,6 +93,40 @@ TEST_F(LinkTest, HandlerCallsDuringATransactionDoNotDisturbIt) {
   EXPECT_EQ(inner, 7);
 }
 
+TEST_F(LinkTest, HostsLastCallsTakeOverFromAnAbandonedTransaction) {
+  // A handler runs while a write waits for its reply. Normally its own bus call is refused; once
+  // the host has abandoned the calls below (its display went away and the process ends after the
+  // handler), the call reads off the reply still due and then runs, and the write below, should
+  // it ever resume, answers that it lost the link instead of reading the handler's reply.
+  for (bool abandoned : {false, true}) {
+    SCOPED_TRACE(abandoned ? "abandoned" : "not abandoned");
+    scripted.frames.clear();
+    scripted.replies.assign({std::string(), bytes({0x00, 0x2B})});
+    clock.advanceUs(1'000'000);
+    int innerResult = -1;
+    size_t framesBeforeInner = 0;
+    loop.callAt(clock.nowUs() + 10'000, [&] {
+      if (abandoned) loop.abandonCallsBelow();
+      framesBeforeInner = scripted.frames.size();
+      innerResult = bexa().BusWriteByte(17, 1);
+    });
+    loop.callAt(clock.nowUs() + 30'000,
+                [&] { scripted.wire()->sendToHost(bytes({0x00, 0x2B}), 0); });
+    const int outer = bexa().BusWriteByte(16, 85);
+    EXPECT_EQ(framesBeforeInner, 1u);
+    if (abandoned) {
+      EXPECT_EQ(innerResult, 0);
+      EXPECT_EQ(outer, 23);
+      ASSERT_EQ(scripted.frames.size(), 2u);  // the write's frame and the handler's, no retry
+      EXPECT_EQ(scripted.frames[1].substr(1, 2), bytes({17, 1}));
+    } else {
+      EXPECT_EQ(innerResult, 23);
+      EXPECT_EQ(outer, 0);
+      EXPECT_EQ(scripted.frames.size(), 1u);
+    }
+  }
+}
+
 TEST_F(LinkTest, DeviceThatNeverStopsTalkingIsHeldToABoundedBuffer) {
   // A megabyte of junk while idle, in pieces as a port delivers them.
   const std::string junk(4096, 'x');
