@@ -175,12 +175,6 @@ uint8_t VSrcCheckStatus() {
   });
 }
 
-double VSrcRangeLimit() {
-  const DriverState& st = driverState();
-  const VSrcScaling s = VSrcScalingFor(st.vsrcRange, st.settings.has300V, st.hvVersionFlag);
-  return s.scale == 0 ? 0.0 : s.limit / 1'000'000 / s.scale;
-}
-
 bool VSrcReaches(double value) {
   const DriverState& st = driverState();
   const VSrcScaling s = VSrcScalingFor(st.vsrcRange, st.settings.has300V, st.hvVersionFlag);

@@ -37,8 +37,6 @@ struct VSrcScaling {
 uint8_t VSrcBoardRange(uint8_t function, uint8_t range);
 VSrcScaling VSrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag);
 
-// The largest magnitude the board range last chosen can produce (0 without a range).
-double VSrcRangeLimit();
 // True when the board range last chosen produces `value` without limiting its code: the value's
 // code, rounded as it is sent, is within the range's limit.
 bool VSrcReaches(double value);
