@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -221,20 +222,41 @@ constexpr RampedRange kRampedRanges[] = {
 };
 // clang-format on
 
-TEST_F(TerminalOutput, ARampedRangeTakesItsLimitAndRefusesOneCodeBeyond) {
-  KVTavixPlus& d = running();
-  for (const RampedRange& c : kRampedRanges) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(d.TerminalSetFunction(c.terminal, c.function), 0);
-    ASSERT_EQ(d.TerminalSetRange(c.terminal, c.range), 0);
-    clearSeen();
-    EXPECT_EQ(d.TerminalSetOutput(c.terminal, c.limit + c.codeStep, true, false), 23);
-    EXPECT_TRUE(unit.controller().frames().empty());
-    EXPECT_EQ(d.TerminalSetOutput(c.terminal, c.limit, true, false), 0);
-    ASSERT_FALSE(sourceCodes().empty());
-    EXPECT_EQ(sourceCodes().back(), c.limitCode);
-    EXPECT_EQ(d.TerminalOff(c.terminal, false), 0);
+// The 200 V ranges of a unit with the 300 V option: 11 / 300 of the control voltage per volt.
+constexpr double kPerVolt300 = 11.0 / 300 * 1'000'000;
+constexpr RampedRange kThreeHundredVoltRanges[] = {
+    {"DcHighVolts300", kDcHighVolts, 1, 1, 11'100'000 / kPerVolt300, 1 / kPerVolt300, 11'100'000},
+    {"AcHighVolts300", 6, 1, 1, 11'100'000 / kPerVolt300, 1 / kPerVolt300, 11'100'000},
+};
+
+class RampLimits : public TerminalOutput {
+ protected:
+  void checkLimits(KVTavixPlus& d, std::span<const RampedRange> ranges) {
+    for (const RampedRange& c : ranges) {
+      SCOPED_TRACE(c.name);
+      ASSERT_EQ(d.TerminalSetFunction(c.terminal, c.function), 0);
+      ASSERT_EQ(d.TerminalSetRange(c.terminal, c.range), 0);
+      clearSeen();
+      EXPECT_EQ(d.TerminalSetOutput(c.terminal, c.limit + c.codeStep, true, false), 23);
+      EXPECT_TRUE(unit.controller().frames().empty());
+      EXPECT_EQ(d.TerminalSetOutput(c.terminal, c.limit, true, false), 0);
+      ASSERT_FALSE(sourceCodes().empty());
+      EXPECT_EQ(sourceCodes().back(), c.limitCode);
+      EXPECT_EQ(d.TerminalOff(c.terminal, false), 0);
+    }
   }
+};
+
+TEST_F(RampLimits, ARampedRangeTakesItsLimitAndRefusesOneCodeBeyond) {
+  checkLimits(running(), kRampedRanges);
+}
+
+TEST_F(RampLimits, TheThreeHundredVoltOptionMovesTheLimitOfTheLowRanges) {
+  writeSettings("[Unit]\nDebug=128\n300V=1\n");
+  KVTavixPlus& d = makeDriver();
+  ASSERT_EQ(d.Connect(), 0);
+  ASSERT_EQ(d.StartupUnit(true), 0);
+  checkLimits(d, kThreeHundredVoltRanges);
 }
 
 TEST_F(TerminalOutput, TargetsFarBeyondEveryRampedRangeAreRefusedWithNothingSent) {
