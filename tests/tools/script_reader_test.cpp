@@ -45,7 +45,7 @@ TEST(ScriptReader, AnEndlessScriptEndsAtItsFirstLineHavingReadOnlyThatLine) {
 TEST(ScriptReader, NamesTheLineThatCannotBeACall) {
   const std::string longLine(kMaxScriptLine + 1, 'x');
   const std::pair<std::string, const char*> cases[] = {
-      {std::string("Echo a\n# note\nEcho \x01\x02\xff\n", 25), "line 3 is not text"},
+      {"Echo a\n# note\nEcho \x01\x02\xff\n", "line 3 is not text"},
       {std::string("Echo a\n\0\0\0\n", 11), "line 2 is not text"},
       {"Echo a\n\x7f\x45LF\n", "line 2 is not text"},
       {"Echo a\r\n\r\n" + longLine + "\n", "line 3 is longer than 65536 bytes"},
