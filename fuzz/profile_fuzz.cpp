@@ -147,7 +147,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++j;
   }
 
+  // Every other key still reads as it did.
+  const platform::Profile old = platform::Profile::parse(before);
   const platform::Profile reread = platform::Profile::load(path());
+  for (const std::string& line : oldLines) {
+    std::string_view t = trimBlanks(line);
+    if (t.empty() || t.front() != '[' || t.find(']') == std::string_view::npos) continue;
+    const std::string name(trimBlanks(t.substr(1, t.rfind(']') - 1)));
+    const bool sameSection = name.size() == section.size() && startsWithNoCase(name, section);
+    for (const auto& [k, v] : old.section(name)) {
+      if (sameSection && k.size() == key.size() && startsWithNoCase(k, key)) continue;
+      if (reread.getString(name, k, "\x01") != old.getString(name, k, "\x01"))
+        fail(("key " + k + " of [" + name + "] changed").c_str(), before, after);
+    }
+  }
   const std::string got = reread.getString(section, key, "\x01(missing)");
   if (got != value) fail(("the key reads back as '" + got + "'").c_str(), before, after);
   if (platform::getProfileString(path(), section, key, "\x01") != value)

@@ -113,6 +113,12 @@ World& world() {
 // virtual time.
 constexpr int64_t kCallLimitUs = 60'000'000;
 
+// 0, the controller's own 1..5, the serial errors 11..17, link and internal failures 20..23 and
+// a refused parameter 40.
+bool isResultCode(uint8_t r) {
+  return r <= 5 || (r >= 11 && r <= 17) || (r >= 20 && r <= 23) || r == 40;
+}
+
 uint8_t runCall(bexa::BexaControl& c, fuzz::FuzzInput& in) {
   const unsigned op = in.pick(12);
   const uint8_t a = in.byte(), b = in.byte();
@@ -186,7 +192,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     const int64_t start = w.clock.nowUs();
-    runCall(bexa, in);
+    const uint8_t result = runCall(bexa, in);
+    if (!isResultCode(result)) {
+      std::fprintf(stderr, "a call answered %d, which is no result code of the link\n", result);
+      std::abort();
+    }
     if (w.clock.nowUs() - start > kCallLimitUs) {
       std::fprintf(stderr, "a call took %lld us of virtual time\n",
                    static_cast<long long>(w.clock.nowUs() - start));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then builds the unit tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more.
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more, and (with clang) runs
+# each fuzz target for 20 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,6 +9,25 @@ scripts/install-deps.sh
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j2
 
-scripts/build.sh build-asan -DTAVIX_SANITIZE=ON -DTAVIX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+# One sanitizer build serves the unit tests and, with clang, the fuzz targets as well: its
+# libraries carry libFuzzer's coverage, the tests link as usual. Without clang gcc builds the
+# unit tests alone.
+sanitize=(-DTAVIX_SANITIZE=ON -DTAVIX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+if command -v clang++ >/dev/null; then
+  compiler=clang++
+  sanitize+=(-DTAVIX_FUZZ=ON)
+else
+  compiler=g++
+  sanitize+=(-DTAVIX_FUZZ=OFF)
+fi
+# A folder configured with the other compiler starts afresh: CMake keeps its first choice.
+if [ -f build-asan/CMakeCache.txt ] &&
+  ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$compiler\$" build-asan/CMakeCache.txt; then
+  rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles
+fi
+scripts/build.sh build-asan "${sanitize[@]}" -DCMAKE_CXX_COMPILER="$compiler"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit --output-on-failure -j2
+if [ "$compiler" = clang++ ]; then
+  scripts/fuzz.sh build-asan 20
+fi
