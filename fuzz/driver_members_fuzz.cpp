@@ -4,9 +4,11 @@
 // input TerminalsAllOff must leave the unit with nothing on its terminals: no terminal relay
 // connected, the source at zero, high voltage and both current amplifiers off.
 //
-//   input   repeated: member byte (an index into the control's member table), for a property a
-//           byte choosing read or write, then one value per parameter: bytes for codes, a
-//           selector byte for doubles (fuzz_input.h), a length byte and bytes for texts
+//   input   a byte n: Stop Output is pressed at the n-th (n mod 16) bar move of every ramp
+//           window, 0 for never; then repeated: member byte (an index into the control's member
+//           table), for a property a byte choosing read or write, then one value per parameter:
+//           bytes for codes, a selector byte for doubles (fuzz_input.h), a length byte and bytes
+//           for texts
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -142,6 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.prompts.rampWindows.clear();
   w.prompts.progressWindows.clear();
 
+  // Stop Output pressed at the n-th bar move of a ramp window (0: never).
+  const size_t stopAt = in.byte() % 16;
+  w.prompts.pressStop = [stopAt](const platform::HeadlessPrompts::WindowRecord& r) {
+    return stopAt != 0 && r.progress.size() == stopAt;
+  };
+
   driver::KVTavixPlus& d = w.driver();
   const std::vector<MemberInfo>& members = d.typeInfo().members;
   std::vector<std::string> calls;
@@ -160,19 +168,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)d.invoke(m.id, kind, args, &result);
   }
 
-  // Switching everything off needs the link: an input that closed it has the host open it
-  // again first, as the front panel does.
+  // Switching everything off needs the link and a running unit: an input that closed the link
+  // has the host open it again, and one that left the unit stopped (a start-up without the
+  // link stops it, and the terminal methods then answer 19) has it started again, whose
+  // start-up switches every terminal off on its own.
   if (!d.Connected()) {
     d.setCommPort(w.savedPort);
     d.setCommPortSettings(w.savedSettings);
     d.setEnabled(true);
     d.Connect();
   }
+  const uint8_t started = d.State() == driver::kUnitRunning ? 0 : d.StartupUnit(true);
   const uint8_t off = d.TerminalsAllOff(false);
   const std::string summary = w.unit.outputSummary();
   if (summary != kAllOff) {
-    std::fprintf(stderr, "after TerminalsAllOff (answer %d) the unit still has: %s\ncalls:\n", off,
-                 summary.c_str());
+    std::fprintf(stderr,
+                 "after TerminalsAllOff (answer %d, start-up %d) the unit still has: %s\ncalls:\n",
+                 off, started, summary.c_str());
     for (const std::string& c : calls) std::fprintf(stderr, "  %s\n", c.c_str());
     std::abort();
   }
