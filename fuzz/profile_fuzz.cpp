@@ -70,10 +70,10 @@ std::string readAll(const std::string& path) {
 std::string plainValue(std::string_view v) {
   std::string out;
   for (char c : v)
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\'') out += c;
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\'' && out.size() < 200) out += c;
   while (!out.empty() && out.front() == ' ') out.erase(out.begin());
   while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out.substr(0, 200);
+  return out;
 }
 
 [[noreturn]] void fail(const char* what, const std::string& before, const std::string& after) {
