@@ -23,6 +23,7 @@
 #include "driver/driver_state.h"
 #include "driver/kvtavixplus.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/port_directory.h"
@@ -42,7 +43,7 @@ constexpr const char* kAllOff =
 
 // A folder of its own for the settings file and whatever the driver writes beside it.
 std::string makeFolder() {
-  std::string dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string dir = fuzz::scratchDir();
   std::string tmpl = dir + "/tavix-fuzz-driver-XXXXXX";
   const char* made = ::mkdtemp(tmpl.data());
   return made ? std::string(made) : dir;

@@ -19,6 +19,7 @@
 #include "buslink/serial_link.h"
 #include "buslink/thread_state.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/port_directory.h"
@@ -44,7 +45,7 @@ World& world() {
 
 const std::string& path() {
   static const std::string p = [] {
-    std::string dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string dir = fuzz::scratchDir();
     return dir + "/tavix-fuzz-bexa-" + std::to_string(::getpid()) + ".ini";
   }();
   return p;

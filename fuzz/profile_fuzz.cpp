@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/scratch_dir.h"
 #include "platform/profile.h"
 
 namespace {
@@ -83,9 +84,8 @@ std::string plainValue(std::string_view v) {
 }
 
 const std::string& path() {
-  // On a memory file system where there is one: every write ends with fsync.
   static const std::string p = [] {
-    std::string dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string dir = fuzz::scratchDir();
     return dir + "/tavix-fuzz-profile-" + std::to_string(::getpid()) + ".ini";
   }();
   return p;

@@ -20,6 +20,9 @@ fi
 
 work="$dir/fuzz-runs"
 mkdir -p "$work/artifacts"
+# The files the targets write go to a folder of this run, on a memory file system if there is one.
+scratch=$(mktemp -d -p /dev/shm tavix-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 failed=()
 for bin in "${targets[@]}"; do
   name=$(basename "$bin")
@@ -32,7 +35,7 @@ for bin in "${targets[@]}"; do
   [ -d "fuzz/regressions/$name" ] && dirs+=("fuzz/regressions/$name")
   log="$work/$name.log"
   status=0
-  TAVIX_DATA_DIR="$top/data" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  TAVIX_DATA_DIR="$top/data" TAVIX_FUZZ_TMP="$scratch" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/$name-" "${dirs[@]}" >"$log" 2>&1 || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
