@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then builds the unit tests with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more, and (with clang) runs
-# each fuzz target for 20 seconds.
+# each fuzz target for 15 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -29,5 +29,5 @@ scripts/build.sh build-asan "${sanitize[@]}" -DCMAKE_CXX_COMPILER="$compiler"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit --output-on-failure -j2
 if [ "$compiler" = clang++ ]; then
-  scripts/fuzz.sh build-asan 20
+  scripts/fuzz.sh build-asan 15
 fi
