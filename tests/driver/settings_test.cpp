@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/profile.h"
+#include "tests/support/temp_folder.h"
 
 namespace driver {
 namespace {
@@ -18,16 +19,7 @@ namespace fs = std::filesystem;
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tavix-settings-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
-    ini_ = dir_ + "/TavixPlus.ini";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { ini_ = folder_.file("TavixPlus.ini"); }
   void write(const std::string& text) { std::ofstream(ini_, std::ios::binary) << text; }
   std::string read() const {
     std::ifstream in(ini_, std::ios::binary);
@@ -46,7 +38,8 @@ class SettingsTest : public ::testing::Test {
     return s;
   }
 
-  std::string dir_;
+  tavix::test::TempFolder folder_{"tavix-settings"};
+  const std::string& dir_ = folder_.path();
   std::string ini_;
 };
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <optional>
 
+#include "tests/support/temp_folder.h"
+
 namespace platform {
 namespace {
 
@@ -85,8 +87,8 @@ TEST_F(LocationsTest, DataFolder) {
 }
 
 TEST_F(LocationsTest, MakeDirs) {
-  std::string tmpl = (fs::temp_directory_path() / "tavix-loc-XXXXXX").string();
-  const std::string root = ::mkdtemp(tmpl.data());
+  const tavix::test::TempFolder folder("tavix-loc");
+  const std::string& root = folder.path();
   const std::string deep = root + "/a//b/c/";
   mode_t old = ::umask(022);
   EXPECT_TRUE(makeDirs(deep));
@@ -100,7 +102,6 @@ TEST_F(LocationsTest, MakeDirs) {
   EXPECT_FALSE(makeDirs(root + "/file/sub"));
   EXPECT_FALSE(makeDirs(root + "/file"));
   EXPECT_FALSE(makeDirs(""));
-  fs::remove_all(root);
 }
 
 TEST(JoinPath, ExactlyOneSlash) {

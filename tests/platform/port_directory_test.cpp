@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/port_directory.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -23,10 +24,7 @@ class RecordingDevice : public LoopbackDevice {
 class PortDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dirTemplate[] = "/tmp/tavix-ports-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    dir = dirTemplate;
-    settingsFile = dir + "/TavixPlus.ini";
+    settingsFile = folder.file("TavixPlus.ini");
     std::ofstream(settingsFile) << "[Other]\nCOM2=/wrong\n[Ports]\nCOM2=/dev/ttyUSB7\nCOM3=\n";
     setenv("TAVIX_COM2", "/dev/from-env-2", 1);
     setenv("TAVIX_COM3", "/dev/from-env-3", 1);
@@ -35,11 +33,10 @@ class PortDirectoryTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("TAVIX_COM2");
     unsetenv("TAVIX_COM3");
-    unlink(settingsFile.c_str());
-    rmdir(dir.c_str());
   }
 
-  std::string dir;
+  tavix::test::TempFolder folder{"tavix-ports"};
+  const std::string& dir = folder.path();
   std::string settingsFile;
   VirtualClock clock;
   PollLoop loop{clock};

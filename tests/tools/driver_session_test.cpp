@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/temp_folder.h"
 #include "tools/tavixctl/host.h"
 
 namespace tavixctl {
@@ -15,15 +16,6 @@ namespace {
 
 class DriverSession : public ::testing::Test {
  protected:
-  DriverSession() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tavixctl-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
-  }
-  ~DriverSession() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
   std::string run(std::vector<std::string> args, int* status) {
     args.insert(args.begin(), {"--settings", settingsFile(), "--simulate"});
     std::istringstream in;
@@ -32,14 +24,14 @@ class DriverSession : public ::testing::Test {
     EXPECT_EQ(err.str(), "");
     return out.str();
   }
-  std::string settingsFile() const { return dir_ + "/TavixPlus.ini"; }
+  std::string settingsFile() const { return folder_.file("TavixPlus.ini"); }
   std::string settingsText() const {
     std::ifstream in(settingsFile());
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
  private:
-  std::string dir_;
+  tavix::test::TempFolder folder_{"tavixctl"};
 };
 
 TEST_F(DriverSession, TracesEachCallAndTranslatesItsCode) {
