@@ -1,4 +1,5 @@
-// Facts of the bus controller's firmware that both ends of the serial link know.
+// Facts of the bus controller's firmware that the host side of the serial link relies on. The
+// simulated controller keeps its own copy, so that a wrong value here fails the link check.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include "sim/bus_controller.h"
 
-#include "platform/bus_controller.h"
 #include "sim/frame_checksum.h"
 
 namespace sim {
@@ -15,6 +14,10 @@ enum Status : uint8_t {
 };
 
 constexpr char kServiceRequestByte = 0x41;
+
+// The firmware answers a link check with the byte it was sent plus this value. The simulator keeps
+// its own copy so that a wrong value on the host side shows up as a failed check, not a shared one.
+constexpr uint8_t kLinkCheckEchoAddend = 0x35;
 
 // A frame whose bytes stop coming for longer than this is abandoned.
 constexpr int64_t kFrameTimeoutUs = 20'000;
@@ -136,7 +139,7 @@ int BusController::execute(std::string_view frame) {
       pending_.clear();
       return -1;
     case 0x22: {
-      auto echo = static_cast<uint8_t>(p(1) + platform::kBusControllerEchoAddend);
+      auto echo = static_cast<uint8_t>(p(1) + kLinkCheckEchoAddend);
       if (echoesBeforeSpoil_ > 0) {
         --echoesBeforeSpoil_;
       } else if (spoiledEchoes_ > 0) {
