@@ -21,6 +21,7 @@
 #include "platform/port_directory.h"
 #include "platform/prompts.h"
 #include "sim/bus_controller.h"
+#include "tests/support/temp_folder.h"
 
 namespace driver::test {
 
@@ -44,14 +45,12 @@ struct Heard {
 class DriverFixture : public ::testing::Test {
  protected:
   DriverFixture() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tavix-driver-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
-    settingsFile = dir_ + "/TavixPlus.ini";
+    settingsFile = folder_.file("TavixPlus.ini");
     setenv("TAVIX_SETTINGS_FILE", settingsFile.c_str(), 1);
     unsetenv("TAVIX_DEBUG_MASK");
     controller.setWireTiming(true);
     ports.routeToLoopback(1, controller);
-    ports.routeToDevice(3, dir_ + "/no-such-port");
+    ports.routeToDevice(3, folder_.file("no-such-port"));
     setEchoRandomSource([] { return 0.5; });
   }
   ~DriverFixture() override {
@@ -59,8 +58,6 @@ class DriverFixture : public ::testing::Test {
     controls_.clear();
     setEchoRandomSource({});
     unsetenv("TAVIX_SETTINGS_FILE");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   void writeSettings(const std::string& text) { std::ofstream(settingsFile) << text; }
@@ -108,7 +105,7 @@ class DriverFixture : public ::testing::Test {
   std::string settingsFile;
 
  private:
-  std::string dir_;
+  ::tavix::test::TempFolder folder_{"tavix-driver"};
   std::vector<std::unique_ptr<Heard>> heard_;
   std::vector<automation::ControlPtr> controls_;
 };

@@ -24,17 +24,16 @@
 #include "panel/app/panel_program.h"
 #include "platform/clock.h"
 #include "tests/panel/panel_views_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace panel::test {
 
 class PanelAppTest : public ::testing::Test {
  protected:
   PanelAppTest() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tavix-app-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
-    settingsFile = dir_ + "/TavixPlus.ini";
+    settingsFile = folder_.file("TavixPlus.ini");
     setenv("TAVIX_SETTINGS_FILE", settingsFile.c_str(), 1);
-    setenv("TAVIX_CONFIG_DIR", dir_.c_str(), 1);
+    setenv("TAVIX_CONFIG_DIR", folder_.path().c_str(), 1);
     unsetenv("TAVIX_DEBUG_MASK");
     // The driver's debug message box stays quiet.
     writeSettings("[Unit]\nDebug=128\n");
@@ -43,8 +42,6 @@ class PanelAppTest : public ::testing::Test {
     program.reset();
     unsetenv("TAVIX_SETTINGS_FILE");
     unsetenv("TAVIX_CONFIG_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   void TearDown() override {
     if (program) {
@@ -115,7 +112,7 @@ class PanelAppTest : public ::testing::Test {
   uint8_t sourceRange() { return unit().voltageSource().range(); }
   std::string readout() { return view().lblReadout->text().toStdString(); }
   std::string activityLog() const {
-    std::ifstream in(dir_ + "/TavixPlusAct.log");
+    std::ifstream in(folder_.file("TavixPlusAct.log"));
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
@@ -125,7 +122,7 @@ class PanelAppTest : public ::testing::Test {
   int quitRequests = 0;
 
  private:
-  std::string dir_;
+  ::tavix::test::TempFolder folder_{"tavix-app"};
 };
 
 // DAC codes of the voltage source's board ranges: value x scale x 1 000 000.

@@ -25,6 +25,7 @@
 #include "platform/port_directory.h"
 #include "platform/prompts.h"
 #include "sim/simulated_unit.h"
+#include "tests/support/temp_folder.h"
 
 namespace panel::test {
 
@@ -85,12 +86,10 @@ inline int argInt(const automation::Variant& v) {
 class ModelFixture : public ::testing::Test {
  protected:
   ModelFixture() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tavix-panel-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
-    settingsFile = dir_ + "/TavixPlus.ini";
-    logFile = dir_ + "/TavixPlusAct.log";
+    settingsFile = folder_.file("TavixPlus.ini");
+    logFile = folder_.file("TavixPlusAct.log");
     setenv("TAVIX_SETTINGS_FILE", settingsFile.c_str(), 1);
-    setenv("TAVIX_CONFIG_DIR", dir_.c_str(), 1);
+    setenv("TAVIX_CONFIG_DIR", folder_.path().c_str(), 1);
     unsetenv("TAVIX_DEBUG_MASK");
     // The driver's debug message box stays quiet.
     writeSettings("[Unit]\nDebug=128\n");
@@ -111,8 +110,6 @@ class ModelFixture : public ::testing::Test {
     control_.reset();
     unsetenv("TAVIX_SETTINGS_FILE");
     unsetenv("TAVIX_CONFIG_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   void writeSettings(const std::string& text) { std::ofstream(settingsFile) << text; }
@@ -189,7 +186,7 @@ class ModelFixture : public ::testing::Test {
   std::string logFile;
 
  private:
-  std::string dir_;
+  ::tavix::test::TempFolder folder_{"tavix-panel"};
   automation::ControlPtr control_;
   std::unique_ptr<RecordingDispatch> recorder_;
   std::unique_ptr<PanelModel> model_;

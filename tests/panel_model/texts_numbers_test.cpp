@@ -10,6 +10,7 @@
 #include "panel/model/panel_texts.h"
 #include "panel/model/shell_settings.h"
 #include "tests/support/scoped_locale.h"
+#include "tests/support/temp_folder.h"
 
 namespace panel {
 namespace {
@@ -143,8 +144,8 @@ TEST(ShellSettings, SwitchesAnywhereInAnyCase) {
 }
 
 TEST(ShellSettings, TestTwoMeansDemo) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "tavix-shell-settings.ini").string();
+  const tavix::test::TempFolder folder("tavix-shell");
+  const std::string path = folder.file("tavix-shell-settings.ini");
   std::ofstream(path) << "[unit]\ntest=2\n300V=1\n";
   UnitSettings s = readUnitSettings(path);
   EXPECT_TRUE(s.demo());
