@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "driver/code_sets.h"
 #include "driver/error_codes.h"
 
 namespace driver {
@@ -144,13 +145,6 @@ bool validTerminalCode(uint8_t termCode) {
 
 bool validOptionCode(uint8_t optCode) {
   return optCode >= 1 && optCode <= kOptionCount;
-}
-
-bool isOneOf(uint8_t code, std::initializer_list<uint8_t> codes) {
-  for (uint8_t c : codes) {
-    if (c == code) return true;
-  }
-  return false;
 }
 
 }  // namespace

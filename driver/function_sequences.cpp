@@ -13,6 +13,7 @@
 #include "driver/boards/terminal_relay_board.h"
 #include "driver/boards/voltage_source_board.h"
 #include "driver/error_codes.h"
+#include "driver/first_failure.h"
 #include "driver/pauses.h"
 
 namespace driver {
@@ -20,18 +21,6 @@ namespace {
 
 constexpr uint8_t kTermTimeMarker = 7;
 constexpr uint8_t kTermDmmHigh = 9, kTermDmmLow = 5;
-
-// The first failure of a run of operations, all of which run.
-class FirstFailure {
- public:
-  void add(uint8_t r) {
-    if (result_ == kErrNone) result_ = r;
-  }
-  uint8_t result() const { return result_; }
-
- private:
-  uint8_t result_ = kErrNone;
-};
 
 // The release operations, each given the terminal being released.
 uint8_t sourceOff(uint8_t) {
@@ -132,41 +121,41 @@ uint8_t RunSelectionSequence(uint8_t t, uint8_t f) {
       break;
     case 3:
     case 22:
-      r.add(ACSetFunction(3));
+      r.note(ACSetFunction(3));
       SleepMs(50);
       VSrcSetACFreq(0);
       break;
     case 4:
     case 5:
     case 6:
-      r.add(ACSetFunction(f));
+      r.note(ACSetFunction(f));
       SleepMs(50);
       followAcFrequency();
       break;
     case 7:
     case 27:
-      r.add(MatSetFunction(t, f));
+      r.note(MatSetFunction(t, f));
       SleepMs(100);
       VSrcSetACFreq(0);
       break;
     case 8:
     case 9:
-      r.add(HISelectAC(false));
+      r.note(HISelectAC(false));
       SleepMs(100);
       VSrcSetACFreq(0);
       break;
     case 10:
-      r.add(MatSetFunction(t, 10));
+      r.note(MatSetFunction(t, 10));
       SleepMs(100);
-      r.add(ACSetFunction(10));
+      r.note(ACSetFunction(10));
       SleepMs(50);
       followAcFrequency();
       break;
     case 11:
     case 12:
-      r.add(HISelectAC(true));
+      r.note(HISelectAC(true));
       SleepMs(100);
-      r.add(ACSetFunction(f));
+      r.note(ACSetFunction(f));
       SleepMs(100);
       followAcFrequency();
       break;
@@ -175,19 +164,19 @@ uint8_t RunSelectionSequence(uint8_t t, uint8_t f) {
     case 15:
     case 17:
     case 18:
-      r.add(MatSetFunction(t, f));
+      r.note(MatSetFunction(t, f));
       SleepMs(100);
       break;
     case 16:
     case 28:
-      r.add(MatSetFunction(t, 16));
+      r.note(MatSetFunction(t, 16));
       SleepMs(100);
       break;
     case 25:
-      r.add(TermConnectDMM(t));
+      r.note(TermConnectDMM(t));
       break;
     case 26:
-      r.add(TermConnectDMMCurrent());
+      r.note(TermConnectDMMCurrent());
       break;
     default:  // 19, 20, 24, 30, 31, 32: nothing to route
       break;

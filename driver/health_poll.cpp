@@ -1,7 +1,5 @@
 #include "driver/health_poll.h"
 
-#include <initializer_list>
-
 #include "driver/boards/ac_high_frequency_board.h"
 #include "driver/boards/bexa_channel.h"
 #include "driver/boards/bnc_time_cl_boards.h"
@@ -12,6 +10,7 @@
 #include "driver/boards/resistance_board.h"
 #include "driver/boards/terminal_relay_board.h"
 #include "driver/boards/voltage_source_board.h"
+#include "driver/code_sets.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/notifier.h"
@@ -59,12 +58,6 @@ constexpr BoardCodes kNamedCodes[kPollBoards + 1] = {
     {kErrResetBNC, kErrStoppedBNC},                  // 11
     {kErrBoardReset, kErrBoardStopped},              // 12
 };
-
-bool isOneOf(uint8_t v, std::initializer_list<uint8_t> set) {
-  for (uint8_t s : set)
-    if (s == v) return true;
-  return false;
-}
 
 bool boardServes(int board, uint8_t f) {
   switch (board) {

@@ -10,8 +10,10 @@
 #include "driver/boards/resistance_board.h"
 #include "driver/boards/terminal_relay_board.h"
 #include "driver/boards/voltage_source_board.h"
+#include "driver/code_sets.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
+#include "driver/first_failure.h"
 #include "driver/function_sequences.h"
 #include "driver/operation_status.h"
 #include "driver/pauses.h"
@@ -28,12 +30,6 @@ constexpr uint32_t kAfterFrequencyMs = 300, kHiFreqReadBackMs = 50;
 constexpr double kDutyScale = 10000;
 constexpr uint32_t kDutyCountMax = 16'777'215;
 constexpr uint8_t kStateCount = 3;  // lamp states 0..2
-
-bool isOneOf(uint8_t v, std::initializer_list<uint8_t> set) {
-  for (uint8_t s : set)
-    if (s == v) return true;
-  return false;
-}
 
 bool isHighVoltage(uint8_t f) {
   return isOneOf(f, {3, 6, 22});
@@ -70,13 +66,6 @@ uint8_t getAttribute(uint8_t t, double TerminalRecord::*field, double& value) {
 uint8_t attenuationFor(uint8_t range) {
   static constexpr uint8_t kByRange[] = {0, 3, 1, 2, 0};
   return range <= 4 ? kByRange[range] : 0;
-}
-
-// The first failure of a run of operations, all of which run.
-uint8_t firstFailure(std::initializer_list<uint8_t> results) {
-  for (uint8_t r : results)
-    if (r != kErrNone) return r;
-  return kErrNone;
 }
 
 // Switches the boards behind function f to range r; `stored` receives the range the terminal

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "driver/code_sets.h"
 #include "driver/error_codes.h"
 
 namespace driver {
@@ -213,7 +214,7 @@ const std::string& TextTable::text(uint8_t locale, int entry) const {
 
 bool HasErrorText(uint8_t errCode) {
   if (errCode <= 53) return true;
-  if (errCode == 55 || errCode == 72 || errCode == 73) return true;
+  if (isOneOf(errCode, {55, 72, 73})) return true;
   return errCode >= 57 && errCode <= 70;
 }
 

@@ -11,6 +11,7 @@
 #include "driver/debug_trace.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
+#include "driver/first_failure.h"
 #include "driver/pauses.h"
 
 namespace driver {
@@ -122,14 +123,13 @@ uint8_t MatDisconnectTerminal(uint8_t termCode) {
   return WithRelaySupply([termCode] {
     const std::vector<uint8_t> groups = groupsFor(termCode);
     if (groups.empty()) return uint8_t{kErrInvalidTerminal};
-    uint8_t r = kErrNone;
+    FirstFailure r;
     for (uint8_t group : groups) {
       kBoard.trace("DisconnectTerminal", std::to_string(group));
-      const uint8_t sent = kBoard.sendIfPresent(kCmdDisconnectTerminal, 1, {group});
       // A group that failed to open is not hidden by the next one.
-      if (r == kErrNone) r = sent;
+      r.note(kBoard.sendIfPresent(kCmdDisconnectTerminal, 1, {group}));
     }
-    return kBoard.settled(r);
+    return kBoard.settled(r.result());
   });
 }
 
@@ -137,14 +137,13 @@ uint8_t MatSetFunction(uint8_t termCode, uint8_t funcCode) {
   return WithRelaySupply([termCode, funcCode] {
     const std::vector<Pair> pairs = pairsFor(termCode, funcCode);
     if (pairs.empty()) return uint8_t{kErrInvalidTerminal};
-    uint8_t r = kErrNone;
+    FirstFailure r;
     for (const Pair& p : pairs) {
       kBoard.trace("SetFunction",
             "Term=" + std::to_string(p.group) + ", Func=" + std::to_string(p.function));
-      const uint8_t sent = kBoard.sendIfPresent(kCmdSetFunction, 2, {p.group, p.function});
-      if (r == kErrNone) r = sent;
+      r.note(kBoard.sendIfPresent(kCmdSetFunction, 2, {p.group, p.function}));
     }
-    return kBoard.settled(r);
+    return kBoard.settled(r.result());
   });
 }
 

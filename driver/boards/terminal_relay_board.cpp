@@ -9,6 +9,7 @@
 #include "driver/debug_trace.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
+#include "driver/first_failure.h"
 #include "driver/pauses.h"
 
 namespace driver {
@@ -144,17 +145,16 @@ uint8_t TermSetLED(uint8_t termCode, uint8_t state) {
 uint8_t TermConnectDMM(uint8_t termCode) {
   // Each connection is made twice so that the relays have surely pulled in; the four-wire
   // DMM socket also needs the DMM socket behind it.
-  uint8_t first = TermSetTerminal(termCode, kFuncDmmVolts);
+  FirstFailure r;
+  r.note(TermSetTerminal(termCode, kFuncDmmVolts));
   SleepMs(kDmmSettleMs);
-  const uint8_t again = TermSetTerminal(termCode, kFuncDmmVolts);
+  r.note(TermSetTerminal(termCode, kFuncDmmVolts));
   SleepMs(kDmmSettleMs);
-  uint8_t r = first != kErrNone ? first : again;
   if (termCode == kTermDmm4) {
-    const uint8_t dmm = TermSetTerminal(kTermDmm, kFuncDmmVolts);
+    r.note(TermSetTerminal(kTermDmm, kFuncDmmVolts));
     SleepMs(kDmmSettleMs);
-    if (r == kErrNone) r = dmm;
   }
-  return r;
+  return r.result();
 }
 
 uint8_t TermConnectDMMCurrent() {
