@@ -16,74 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 const std::string kTavix = std::string(TAVIX_BIN_DIR) + "/tavix";
 const std::string kSim = std::string(TAVIX_BIN_DIR) + "/tavix-sim";
 
-// A child process with its standard input and output on pipes.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    stdout_ = out[0];
-  }
-  ~Child() {
-    closeInput();
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) close(stdout_);
-  }
-  std::string readLine() {
-    std::string line;
-    char c;
-    while (read(stdout_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-  void closeInput() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
-  }
-  void signal(int sig) { kill(pid_, sig); }
-  // The exit status, or -1 when the child did not end within `seconds`.
-  int waitFor(int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-      int st = 0;
-      if (waitpid(pid_, &st, WNOHANG) == pid_) {
-        waited_ = true;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int stdout_ = -1;
-  bool waited_ = false;
-};
+using tavix::test::ChildProcess;
 
 std::string run(const std::string& cmd) {
   std::string out;
@@ -113,9 +54,8 @@ std::string readFile(const std::string& path) {
 
 TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
   ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is not installed (scripts/install-deps.sh)";
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("tavix-e2e-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const tavix::test::TempFolder folder("tavix-e2e");
+  const std::filesystem::path dir = folder.path();
   const std::string settings = (dir / "TavixPlus.ini").string();
   const std::string frames = (dir / "frames.log").string();
   std::ofstream(settings) << "[Unit]\nTEST=0\n";
@@ -140,13 +80,13 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
   const std::string display = ":" + number;
 
   {
-    Child sim({kSim, "--report", "--log", frames});
+    ChildProcess sim({kSim, "--report", "--log", frames});
     const std::string device = sim.readLine();
     ASSERT_FALSE(device.empty());
 
-    Child tavix({kTavix, "--device", device, "--settings", settings},
-                {"DISPLAY=" + display, "TAVIX_CONFIG_DIR=" + dir.string(), "QT_QPA_PLATFORM=xcb",
-                 "XDG_RUNTIME_DIR=" + dir.string()});
+    ChildProcess tavix({kTavix, "--device", device, "--settings", settings},
+                       {.env = {"DISPLAY=" + display, "TAVIX_CONFIG_DIR=" + dir.string(),
+                                "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir.string()}});
     // The panel covers the screen once the unit has started; its function menu opens on it.
     const std::string xwin = "xwininfo -display " + display + " -root -tree";
     ASSERT_TRUE(eventually(60, [&] {
@@ -179,7 +119,6 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
   const std::string activity = readFile((dir / "TavixPlusAct.log").string());
   EXPECT_NE(activity.find("TavixPlus starting up"), std::string::npos) << activity;
   EXPECT_NE(activity.find("TavixPlus closing down"), std::string::npos) << activity;
-  std::filesystem::remove_all(dir);
 }
 
 // Xvfb on a display of its own, which it names on the descriptor it is given.
@@ -219,21 +158,20 @@ TEST(TavixEndToEnd, EveryTerminalIsOffAfterAHangUpOrTheLossOfTheDisplay) {
                                               {Way::DisplayGone, "X server killed"}};
   for (const auto& [way, name] : ways) {
     SCOPED_TRACE(name);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tavix-e2e-way-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const tavix::test::TempFolder folder("tavix-e2e-way");
+    const std::filesystem::path dir = folder.path();
     const std::string settings = (dir / "TavixPlus.ini").string();
     const std::string frames = (dir / "frames.log").string();
     std::ofstream(settings) << "[Unit]\nTEST=0\n";
     Display display = startXvfb();
     ASSERT_FALSE(display.name.empty());
     {
-      Child sim({kSim, "--report", "--log", frames});
+      ChildProcess sim({kSim, "--report", "--log", frames});
       const std::string device = sim.readLine();
       ASSERT_FALSE(device.empty());
-      Child tavix({kTavix, "--device", device, "--settings", settings},
-                  {"DISPLAY=" + display.name, "TAVIX_CONFIG_DIR=" + dir.string(),
-                   "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir.string()});
+      ChildProcess tavix({kTavix, "--device", device, "--settings", settings},
+                         {.env = {"DISPLAY=" + display.name, "TAVIX_CONFIG_DIR=" + dir.string(),
+                                  "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir.string()}});
       const std::string xwin = "xwininfo -display " + display.name + " -root -tree";
       ASSERT_TRUE(eventually(60, [&] {
         return run(xwin).find("1024x768+0+0") != std::string::npos;
@@ -270,7 +208,6 @@ TEST(TavixEndToEnd, EveryTerminalIsOffAfterAHangUpOrTheLossOfTheDisplay) {
       kill(display.pid, SIGTERM);
       waitpid(display.pid, nullptr, 0);
     }
-    std::filesystem::remove_all(dir);
   }
 }
 

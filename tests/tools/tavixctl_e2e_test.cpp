@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace {
 
 struct Outcome {
@@ -34,54 +36,25 @@ Outcome runCommand(const std::string& cmd) {
 const std::string kCtl = std::string(TAVIX_BIN_DIR) + "/tavixctl";
 const std::string kSim = std::string(TAVIX_BIN_DIR) + "/tavix-sim";
 
-std::string readLine(int fd) {
-  std::string line;
-  char c;
-  while (read(fd, &c, 1) == 1 && c != '\n') line += c;
-  return line;
-}
+using tavix::test::ChildProcess;
 
-// tavix-sim, serving until its standard input closes; with `report`, it then prints what
-// reaches the unit's terminals.
+// tavix-sim, serving until its standard input closes (also when the object goes, which waits for
+// it to end); with `report`, it then prints what reaches the unit's terminals.
 class SimProcess {
  public:
-  explicit SimProcess(bool report = false) {
-    int in[2], out[2];
-    // Close-on-exec, so that programs started beside this one do not hold its pipes open.
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      execl(kSim.c_str(), kSim.c_str(), report ? "--report" : static_cast<char*>(nullptr),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    stdout_ = out[0];
-    device_ = readLine(stdout_);
-  }
-  ~SimProcess() {
-    if (stdin_ >= 0) close(stdin_);
-    if (stdout_ >= 0) close(stdout_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
+  explicit SimProcess(bool report = false)
+      : child_(report ? std::vector<std::string>{kSim, "--report"} : std::vector<std::string>{kSim},
+               {.killAtEnd = false}),
+        device_(child_.readLine()) {}
   const std::string& device() const { return device_; }
   // Ends the simulator; its report line.
   std::string report() {
-    close(stdin_);
-    stdin_ = -1;
-    return readLine(stdout_);
+    child_.closeInput();
+    return child_.readLine();
   }
 
  private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int stdout_ = -1;
+  ChildProcess child_;
   std::string device_;
 };
 
@@ -129,32 +102,19 @@ TEST(TavixctlEndToEnd, TenVoltsOnTheSimulatedUnit) {
 // Ctrl+C during a high-voltage ramp presses Stop Output: the output goes to zero at once, the
 // call answers 61, and the driver control still ends properly.
 TEST(TavixctlEndToEnd, InterruptingARampStopsTheOutput) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    close(out[0]);
-    execl(kCtl.c_str(), kCtl.c_str(), "--simulate", "Connect", "StartupUnit True",
-          "TerminalSetFunction 1 3", "TerminalSetRange 1 2", "TerminalSetOutput 1 1000 True True",
-          "TerminalGetFunction 1", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
+  ChildProcess ctl(
+      {kCtl, "--simulate", "Connect", "StartupUnit True", "TerminalSetFunction 1 3",
+       "TerminalSetRange 1 2", "TerminalSetOutput 1 1000 True True", "TerminalGetFunction 1"},
+      {.pipeInput = false, .errors = ChildProcess::Errors::WithOutput});
   std::string text;
-  char c;
   bool interrupted = false;
-  while (read(out[0], &c, 1) == 1) {
-    text += c;
-    if (!interrupted && text.find("RampWindow up:") != std::string::npos && c == '\n') {
-      kill(pid, SIGINT);
+  while (ctl.readLineInto(text)) {
+    if (!interrupted && text.find("RampWindow up:") != std::string::npos) {
+      ctl.signal(SIGINT);
       interrupted = true;
     }
   }
-  close(out[0]);
-  int st = 0;
-  waitpid(pid, &st, 0);
+  const int st = ctl.wait();
   ASSERT_TRUE(interrupted) << text;
   EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 130) << text;
   EXPECT_NE(text.find("RampWindow stopped\n"), std::string::npos) << text;
@@ -188,55 +148,27 @@ TEST(TavixctlEndToEnd, EveryWayOutOfARampLeavesTheUnitOff) {
     SCOPED_TRACE(c.name);
     SimProcess sim(true);
     ASSERT_FALSE(sim.device().empty());
-    int out[2], err[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
     const std::string ramp = std::string("TerminalSetOutput 1 1000 True ") + c.window;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      close(out[0]);
-      close(err[0]);
-      // The method trace shows when the ramp has begun.
-      execl(kCtl.c_str(), kCtl.c_str(), "--device", sim.device().c_str(), "--trace", "129",
-            "Connect", "StartupUnit True", "TerminalSetFunction 1 3", "TerminalSetRange 1 2",
-            ramp.c_str(), "TerminalGetFunction 1", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
+    // The method trace shows when the ramp has begun.
+    ChildProcess ctl(
+        {kCtl, "--device", sim.device(), "--trace", "129", "Connect", "StartupUnit True",
+         "TerminalSetFunction 1 3", "TerminalSetRange 1 2", ramp, "TerminalGetFunction 1"},
+        {.pipeInput = false, .errors = ChildProcess::Errors::OwnPipe});
     // Read up to the ramp's start; the child's output is line-buffered by its own flushes.
     std::string text;
     bool done = false;
-    char ch;
-    while (!done && read(out[0], &ch, 1) == 1) {
-      text += ch;
-      done = ch == '\n' && text.find(">TerminalSetOutput") != std::string::npos;
-    }
+    while (!done && ctl.readLineInto(text))
+      done = text.find(">TerminalSetOutput") != std::string::npos;
     ASSERT_TRUE(done) << text;
     if (c.way == Way::Signal) {
-      kill(pid, c.signal);
+      ctl.signal(c.signal);
+      text += ctl.readRest();
     } else {
-      close(out[0]);
-      out[0] = -1;
+      ctl.closeOutput();
     }
-    if (out[0] >= 0) {
-      char buf[4096];
-      ssize_t n;
-      while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, n);
-      close(out[0]);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    std::string problems;
-    {
-      char buf[4096];
-      ssize_t n;
-      while ((n = read(err[0], buf, sizeof buf)) > 0) problems.append(buf, n);
-      close(err[0]);
-    }
-    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), c.status) << text << problems;
+    const int st = ctl.wait();
+    const std::string problems = ctl.readErrors();
+    EXPECT_EQ(ChildProcess::exitCode(st), c.status) << text << problems;
     if (c.way == Way::Signal) {
       // The ramp went to zero at once, and no further call ran.
       EXPECT_NE(text.find("TerminalSetOutput -> 61\n"), std::string::npos) << text;
