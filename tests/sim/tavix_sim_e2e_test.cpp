@@ -10,9 +10,15 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace {
+
+using tavix::test::ChildProcess;
 
 constexpr int kWaitMs = 5000;  // generous: the machine is shared
 
@@ -40,66 +46,29 @@ std::string readUntil(int fd, Done done, bool* ended = nullptr) {
   return got;
 }
 
+// tavix-sim, killed if it is still running when the test ends.
 class TavixSimProcess {
  public:
   bool start() {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return false;
-    pid_ = fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      dup2(in[0], STDIN_FILENO);
-      dup2(out[1], STDOUT_FILENO);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
-      const std::string path = std::string(TAVIX_BIN_DIR) + "/tavix-sim";
-      execl(path.c_str(), "tavix-sim", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    stdout_ = out[0];
-    return true;
+    child_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{std::string(TAVIX_BIN_DIR) + "/tavix-sim"});
+    return child_->started();
   }
 
-  ~TavixSimProcess() {
-    if (stdin_ >= 0) close(stdin_);
-    if (stdout_ >= 0) close(stdout_);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  std::string firstLine() {
-    std::string line =
-        readUntil(stdout_, [](const std::string& s) { return s.find('\n') != std::string::npos; });
-    return line.substr(0, line.find('\n'));
-  }
+  std::string firstLine() { return child_->readLine(std::chrono::milliseconds(kWaitMs)); }
 
   // Closes the program's standard input and waits for it to end; returns its exit status, or
   // -1 when it did not end in time.
   int closeInputAndWait() {
-    close(stdin_);
-    stdin_ = -1;
+    child_->closeInput();
     // The program's standard output ends when it exits.
-    bool ended = false;
-    readUntil(
-        stdout_, [](const std::string&) { return false; }, &ended);
-    if (!ended) return -1;
-    int status = 0;
-    if (waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
+    if (!child_->outputEndsWithin(std::chrono::milliseconds(kWaitMs))) return -1;
+    const int status = child_->wait();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int stdout_ = -1;
+  std::unique_ptr<ChildProcess> child_;
 };
 
 TEST(TavixSimE2eTest, ServesTheBusControllerOnAPseudoTerminalUntilInputCloses) {

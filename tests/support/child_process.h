@@ -8,10 +8,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <initializer_list>
@@ -37,12 +39,14 @@ class ChildProcess {
     // Whether a child still running when the object goes is killed (SIGKILL) rather than
     // awaited, after its input has been closed.
     bool killAtEnd = true;
+    // With killAtEnd, how long the child then has to end by itself before it is killed.
+    std::chrono::milliseconds graceAtEnd{0};
   };
 
   // argv[0] is the program's path. A child that cannot be started ends with status 127.
   explicit ChildProcess(const std::vector<std::string>& argv) : ChildProcess(argv, Options()) {}
   ChildProcess(const std::vector<std::string>& argv, const Options& options)
-      : killAtEnd_(options.killAtEnd) {
+      : killAtEnd_(options.killAtEnd), graceAtEnd_(options.graceAtEnd) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -79,7 +83,14 @@ class ChildProcess {
   }
   ~ChildProcess() {
     closeInput();
-    if (pid_ > 0 && !waited_ && killAtEnd_) ::kill(pid_, SIGKILL);
+    if (pid_ > 0 && !waited_ && killAtEnd_) {
+      for (auto left = graceAtEnd_; left.count() > 0 && !waited_; left -= kGraceStep) {
+        waited_ = waitpid(pid_, nullptr, WNOHANG) == pid_;
+        if (!waited_) std::this_thread::sleep_for(kGraceStep);
+      }
+      // Never signalled once awaited: its process id may already belong to another process.
+      if (!waited_) ::kill(pid_, SIGKILL);
+    }
     closeOutput();
     closeAll({stderr_});
     if (pid_ > 0 && !waited_) waitpid(pid_, nullptr, 0);
@@ -88,6 +99,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+  bool started() const { return pid_ > 0; }
 
   // The next line of standard output without its newline; what there is at its end.
   std::string readLine() {
@@ -105,6 +117,25 @@ class ChildProcess {
       if (c == '\n') return true;
     }
     return false;
+  }
+  // The next line without its newline, waiting at most `within` for it; otherwise what came
+  // before the deadline or the end of the output.
+  std::string readLine(std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    std::string line;
+    char c;
+    while (readByteBefore(deadline, c) == 1 && c != '\n') line += c;
+    return line;
+  }
+  // Reads standard output up to its end (the child's exit closes it), waiting at most `within`;
+  // whether the end came.
+  bool outputEndsWithin(std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    char c;
+    int got;
+    while ((got = readByteBefore(deadline, c)) == 1) {
+    }
+    return got == 0;
   }
   // The rest of standard output, up to its end.
   std::string readRest() { return readToEnd(stdout_); }
@@ -162,6 +193,19 @@ class ChildProcess {
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
   }
+  // 1 with a byte of standard output in `c`, 0 at its end, -1 when the deadline passed first.
+  int readByteBefore(std::chrono::steady_clock::time_point deadline, char& c) {
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (stdout_ < 0 || left.count() <= 0) return -1;
+      pollfd p{stdout_, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno != EINTR) return -1;
+      if (ready <= 0) continue;
+      return read(stdout_, &c, 1) == 1 ? 1 : 0;
+    }
+  }
   static std::string readToEnd(int fd) {
     std::string text;
     char buf[4096];
@@ -184,6 +228,8 @@ class ChildProcess {
   int stderr_ = -1;
   bool waited_ = false;
   bool killAtEnd_ = true;
+  std::chrono::milliseconds graceAtEnd_{0};
+  static constexpr std::chrono::milliseconds kGraceStep{20};
 };
 
 }  // namespace tavix::test
