@@ -18,6 +18,7 @@
 #include "automation/control.h"
 #include "panel/app/panel_program.h"
 #include "panel/qt/key_button.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -40,19 +41,13 @@ QApplication& application() {
 class Scratch {
  public:
   Scratch() {
-    dir_ = std::filesystem::temp_directory_path() / ("tavix-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "TavixPlus.ini") << "[Unit]\nDebug=145\n";
-    setenv("TAVIX_SETTINGS_FILE", (dir_ / "TavixPlus.ini").c_str(), 1);
-    setenv("TAVIX_CONFIG_DIR", dir_.c_str(), 1);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    std::ofstream(folder_.file("TavixPlus.ini")) << "[Unit]\nDebug=145\n";
+    setenv("TAVIX_SETTINGS_FILE", folder_.file("TavixPlus.ini").c_str(), 1);
+    setenv("TAVIX_CONFIG_DIR", folder_.path().c_str(), 1);
   }
 
  private:
-  std::filesystem::path dir_;
+  ::tavix::test::TempFolder folder_{"tavix-bench"};
 };
 
 // What the driver traced: the pauses it made, and its methods' entry and exit times.
