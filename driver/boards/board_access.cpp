@@ -20,9 +20,27 @@ uint8_t BoardAccess::sendIfPresent(uint8_t command, uint8_t count,
   return present() ? BoardSendCommand(row().base, command, count, params) : uint8_t{kErrNone};
 }
 
+void BoardAccess::waitReady() const {
+  if (present()) BoardWaitReady(row().base);
+}
+
+uint8_t BoardAccess::sendAndWait(uint8_t command, uint8_t count, const BoardBytes& params) const {
+  if (!present()) return kErrNone;
+  uint8_t r = BoardSendCommand(row().base, command, count, params);
+  if (r == kErrNone) r = BoardWaitReady(row().base);
+  return r;
+}
+
+uint8_t BoardAccess::sendWaitAndSettle(uint8_t command, uint8_t count,
+                                       const BoardBytes& params) const {
+  const uint8_t r = sendAndWait(command, count, params);
+  if (r == kErrNone) SleepMs(settleMs_);
+  return r;
+}
+
 uint8_t BoardAccess::settled(uint8_t result) const {
   if (result == kErrNone) {
-    if (present()) BoardWaitReady(row().base);
+    waitReady();
     SleepMs(settleMs_);
   }
   return result;

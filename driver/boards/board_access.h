@@ -20,6 +20,13 @@ class BoardAccess {
   bool present() const;
   void trace(const char* what, const std::string& params) const;
   uint8_t sendIfPresent(uint8_t command, uint8_t count = 0, const BoardBytes& params = {}) const;
+  // Waits for a present board to finish; whether the wait ran out is not looked at.
+  void waitReady() const;
+  // Sends to a present board and waits for it; a wait that runs out is the result.
+  uint8_t sendAndWait(uint8_t command, uint8_t count = 0, const BoardBytes& params = {}) const;
+  // As sendAndWait, then the contacts settle unless the command or the wait failed.
+  uint8_t sendWaitAndSettle(uint8_t command, uint8_t count = 0,
+                            const BoardBytes& params = {}) const;
   // After a relay command went through: wait for the board, then let the contacts settle.
   uint8_t settled(uint8_t result) const;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "automation/variant.h"
+#include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/relay_supply.h"
 #include "driver/debug_trace.h"
@@ -34,21 +35,12 @@ constexpr RangeRow kRanges[] = {
 
 // The polarity relay and the range relays settle before the output is driven.
 constexpr uint32_t kRangeSettleMs = 500;
+constexpr uint32_t kRelaySettleMs = 50;
 
-const BoardRow& row() {
-  return boardRow(BoardId::HV);
-}
+const BoardAccess kBoard(BoardId::HV, kRelaySettleMs);
 
-void trace(uint8_t level, const char* method, const std::string& params) {
-  if (traceEnabled(level)) TraceDebug(level, method, params, "");
-}
-
-// Sends a command of `count` parameters and waits for the board; nothing while it is absent.
-uint8_t sendAndWait(uint8_t command, uint8_t count, uint8_t param) {
-  if (!driverState().isBoardPresent(row().id)) return kErrNone;
-  uint8_t r = BoardSendCommand(row().base, command, count, BoardBytes{param, 0, 0, 0});
-  if (r == kErrNone) r = BoardWaitReady(row().base);
-  return r;
+void traceOp(const char* method, const std::string& params) {
+  if (traceEnabled(kTraceBoardOps)) TraceDebug(kTraceBoardOps, method, params, "");
 }
 
 }  // namespace
@@ -60,16 +52,16 @@ bool& hvRangeSet() {
 
 uint8_t HVSetBaseAddress() {
   hvRangeSet() = false;
-  return BoardRoutineSetBaseAddress(row(), HVDisconnect);
+  return BoardRoutineSetBaseAddress(kBoard.row(), HVDisconnect);
 }
 
 uint8_t HVGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(row(), info);
+  return BoardRoutineGetInfo(kBoard.row(), info);
 }
 
 uint8_t HVCheckStatus(bool& tripped) {
   tripped = false;
-  return BoardRoutineCheckStatus(row(), [&tripped](uint8_t status) {
+  return BoardRoutineCheckStatus(kBoard.row(), [&tripped](uint8_t status) {
     if (!hvRangeSet() || !(status & kStatusTrip)) return uint8_t{kErrNone};
     tripped = true;
     return uint8_t{kErrHVTrip};
@@ -77,19 +69,16 @@ uint8_t HVCheckStatus(bool& tripped) {
 }
 
 uint8_t HVDisconnect() {
-  trace(kTraceBoardOps, "HV - Disconnect", "");
+  traceOp("HV - Disconnect", "");
   hvRangeSet() = false;
   return WithRelaySupply([] {
-    trace(kTraceBoardCommands, "8x8:HV-Disconnect", "");
-    const uint8_t r = sendAndWait(kCmdDisconnect, 0, 0);
-    if (r == kErrNone) SleepMs(50);
-    return r;
+    kBoard.trace("Disconnect", "");
+    return kBoard.sendWaitAndSettle(kCmdDisconnect);
   });
 }
 
 uint8_t HVSetRange(uint8_t function, uint8_t range) {
-  trace(kTraceBoardOps, "HV - SetRange",
-        "Func=" + std::to_string(function) + ", Rng=" + std::to_string(range));
+  traceOp("HV - SetRange", "Func=" + std::to_string(function) + ", Rng=" + std::to_string(range));
   return WithRelaySupply([function, range] {
     const RangeRow* found = nullptr;
     for (const RangeRow& r : kRanges)
@@ -98,12 +87,9 @@ uint8_t HVSetRange(uint8_t function, uint8_t range) {
     hvRangeSet() = true;
     uint8_t result = kErrInvalidRange;
     if (found) {
-      trace(kTraceBoardCommands, "8x8:HV-SetRange", "Rng=" + std::to_string(found->code));
+      kBoard.trace("SetRange", "Rng=" + std::to_string(found->code));
       result = kErrNone;
-      if (driverState().isBoardPresent(row().id)) {
-        result = sendAndWait(kCmdSetRange, 1, found->code);
-        if (result == kErrNone) SleepMs(50);
-      }
+      if (kBoard.present()) result = kBoard.sendWaitAndSettle(kCmdSetRange, 1, {found->code});
     }
     // Every range change starts from positive polarity.
     HVSetPolarity(0);
@@ -113,25 +99,21 @@ uint8_t HVSetRange(uint8_t function, uint8_t range) {
 }
 
 uint8_t HVSetPolarity(double value) {
-  trace(kTraceBoardOps, "HV - SetPolarity", automation::formatGeneral(value));
+  traceOp("HV - SetPolarity", automation::formatGeneral(value));
   if (std::isnan(value)) return kErrInvalidParameter;
   return WithRelaySupply([value] {
     const uint8_t code = value >= 0 ? 0 : 1;  // -0.0 counts as positive
-    trace(kTraceBoardCommands, "8x8:HV-SetPolarity", "Pol=" + std::to_string(code));
-    if (!driverState().isBoardPresent(row().id)) return uint8_t{kErrNone};
-    const uint8_t r = sendAndWait(kCmdSetPolarity, 1, code);
-    if (r == kErrNone) SleepMs(50);
-    return r;
+    kBoard.trace("SetPolarity", "Pol=" + std::to_string(code));
+    if (!kBoard.present()) return uint8_t{kErrNone};
+    return kBoard.sendWaitAndSettle(kCmdSetPolarity, 1, {code});
   });
 }
 
 uint8_t HVResetTrip() {
-  trace(kTraceBoardOps, "HV - ResetTrip", "");
+  traceOp("HV - ResetTrip", "");
   return WithRelaySupply([] {
-    trace(kTraceBoardCommands, "8x8:HV-ResetTrip", "");
-    const uint8_t r = sendAndWait(kCmdResetTrip, 0, 0);
-    if (r == kErrNone) SleepMs(50);
-    return r;
+    kBoard.trace("ResetTrip", "");
+    return kBoard.sendWaitAndSettle(kCmdResetTrip);
   });
 }
 
