@@ -4,13 +4,12 @@
 #include <string>
 
 #include "automation/variant.h"
+#include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/byte_codecs.h"
 #include "driver/boards/relay_supply.h"
 #include "driver/debug_trace.h"
-#include "driver/driver_state.h"
 #include "driver/error_codes.h"
-#include "driver/pauses.h"
 
 namespace driver {
 namespace {
@@ -60,35 +59,18 @@ constexpr StatusRow kHiStatus[] = {
 };
 constexpr uint8_t kHiStatusOutputError = 0x01;
 
-const BoardRow& iRow() {
-  return boardRow(BoardId::Curr);
-}
-const BoardRow& hiRow() {
-  return boardRow(BoardId::HiCurr);
-}
-bool present(const BoardRow& row) {
-  return driverState().isBoardPresent(row.id);
-}
-
-void traceCommand(const char* method, const std::string& params) {
-  if (traceEnabled(kTraceBoardCommands)) TraceDebug(kTraceBoardCommands, method, params, "");
-}
-
-// Sends a one-parameter command and waits for the board; no traffic while the board is absent.
-uint8_t sendAndWait(const BoardRow& row, uint8_t command, uint8_t count, uint8_t param) {
-  if (!present(row)) return kErrNone;
-  uint8_t r = BoardSendCommand(row.base, command, count, BoardBytes{param, 0, 0, 0});
-  if (r == kErrNone) r = BoardWaitReady(row.base);
-  return r;
-}
+// Settle times after a relay command: the current board's range relays, and the high-current
+// board's AC selector (its other commands go on without one).
+const BoardAccess kI(BoardId::Curr, 50);
+const BoardAccess kHi(BoardId::HiCurr, 20);
 
 // Results 1..2 hold tenths of a degree.
-uint8_t readTemperature(const BoardRow& row, uint8_t command, double& celsius) {
+uint8_t readTemperature(const BoardAccess& board, uint8_t command, double& celsius) {
   celsius = 0;
-  if (!present(row)) return kErrNone;
-  uint8_t r = BoardSendCommand(row.base, command);
+  if (!board.present()) return kErrNone;
+  uint8_t r = BoardSendCommand(board.row().base, command);
   BoardBytes results{};
-  if (r == kErrNone) r = BoardReadResults(row.base, 2, results);
+  if (r == kErrNone) r = BoardReadResults(board.row().base, 2, results);
   if (r == kErrNone) celsius = DecodeSignMag16(results[0], results[1]) / 10.0;
   return r;
 }
@@ -103,19 +85,19 @@ CurrentBoardsState& currentBoardsState() {
 // ---- current board ------------------------------------------------------------------------------
 
 uint8_t ISetBaseAddress() {
-  const uint8_t r = BoardRoutineSetBaseAddress(iRow(), IDisconnect);
+  const uint8_t r = BoardRoutineSetBaseAddress(kI.row(), IDisconnect);
   // A board found anew, or not found, has no overload to report.
   currentBoardsState().iOverload = false;
   return r;
 }
 
 uint8_t IGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(iRow(), info);
+  return BoardRoutineGetInfo(kI.row(), info);
 }
 
 uint8_t ICheckStatus(bool& error) {
   error = false;
-  return BoardRoutineCheckStatus(iRow(), [&error](uint8_t status) {
+  return BoardRoutineCheckStatus(kI.row(), [&error](uint8_t status) {
     currentBoardsState().iOverload = (status & kIStatusOverload) != 0;
     if (status & kIStatusAmplifier) {
       error = true;
@@ -132,10 +114,8 @@ bool IGetOverload() {
 uint8_t IDisconnect() {
   currentBoardsState().iOverload = false;
   return WithRelaySupply([] {
-    traceCommand("8x8:I-Disconnect", "");
-    const uint8_t r = sendAndWait(iRow(), kICmdDisconnect, 0, 0);
-    if (r == kErrNone) SleepMs(50);
-    return r;
+    kI.trace("Disconnect", "");
+    return kI.sendWaitAndSettle(kICmdDisconnect);
   });
 }
 
@@ -143,16 +123,14 @@ uint8_t ISetRange(uint8_t range) {
   return WithRelaySupply([range] {
     if (range < 1 || range > kIRangeCodes.size()) return uint8_t{kErrInvalidRange};
     const uint8_t code = kIRangeCodes[range - 1];
-    traceCommand("8x8:I-SetRange", "Rng=" + std::to_string(code));
-    if (!present(iRow())) return uint8_t{kErrNone};
-    const uint8_t r = sendAndWait(iRow(), kICmdSetRange, 1, code);
-    if (r == kErrNone) SleepMs(50);
-    return r;
+    kI.trace("SetRange", "Rng=" + std::to_string(code));
+    if (!kI.present()) return uint8_t{kErrNone};
+    return kI.sendWaitAndSettle(kICmdSetRange, 1, {code});
   });
 }
 
 uint8_t IGetTemperature(double& celsius) {
-  const uint8_t r = readTemperature(iRow(), kICmdTemperature, celsius);
+  const uint8_t r = readTemperature(kI, kICmdTemperature, celsius);
   if (traceEnabled(kTraceTemperature))
     TraceDebug(kTraceTemperature, "8x8:I-GetTemperature", "", automation::formatGeneral(celsius));
   return r;
@@ -163,16 +141,16 @@ uint8_t IGetTemperature(double& celsius) {
 uint8_t HISetBaseAddress() {
   currentBoardsState().hiRangeSet = false;
   currentBoardsState().hiOverload = false;
-  return BoardRoutineSetBaseAddress(hiRow(), HIDisconnect);
+  return BoardRoutineSetBaseAddress(kHi.row(), HIDisconnect);
 }
 
 uint8_t HIGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(hiRow(), info);
+  return BoardRoutineGetInfo(kHi.row(), info);
 }
 
 uint8_t HICheckStatus(bool& error) {
   error = false;
-  return BoardRoutineCheckStatus(hiRow(), [&error](uint8_t status) {
+  return BoardRoutineCheckStatus(kHi.row(), [&error](uint8_t status) {
     CurrentBoardsState& st = currentBoardsState();
     uint8_t code = kErrNone;
     if (!st.hiRangeSet) return code;
@@ -195,8 +173,8 @@ uint8_t HIDisconnect() {
   currentBoardsState().hiRangeSet = false;
   currentBoardsState().hiOverload = false;
   return WithRelaySupply([] {
-    traceCommand("8x8:HI-Disconnect", "");
-    return sendAndWait(hiRow(), kHICmdDisconnect, 0, 0);
+    kHi.trace("Disconnect", "");
+    return kHi.sendAndWait(kHICmdDisconnect);
   });
 }
 
@@ -208,23 +186,21 @@ uint8_t HISetRange(uint8_t function, uint8_t range) {
     // A refused range still arms the error bits: the output stage may already be live.
     currentBoardsState().hiRangeSet = true;
     if (code == 0) return uint8_t{kErrInvalidRange};
-    traceCommand("8x8:HI-SetRange", "Rng=" + std::to_string(code));
-    return sendAndWait(hiRow(), kHICmdSetRange, 1, code);
+    kHi.trace("SetRange", "Rng=" + std::to_string(code));
+    return kHi.sendAndWait(kHICmdSetRange, 1, {code});
   });
 }
 
 uint8_t HISelectAC(bool ac) {
   return WithRelaySupply([ac] {
-    traceCommand("8x8:HI-SelectAC", "AC=" + std::to_string(ac ? 1 : 0));
-    if (!present(hiRow())) return uint8_t{kErrNone};
-    const uint8_t r = sendAndWait(hiRow(), kHICmdSelectAC, 1, ac ? 1 : 0);
-    if (r == kErrNone) SleepMs(20);
-    return r;
+    kHi.trace("SelectAC", "AC=" + std::to_string(ac ? 1 : 0));
+    if (!kHi.present()) return uint8_t{kErrNone};
+    return kHi.sendWaitAndSettle(kHICmdSelectAC, 1, {uint8_t(ac ? 1 : 0)});
   });
 }
 
 uint8_t HIGetTemperature(double& celsius) {
-  return readTemperature(hiRow(), kHICmdTemperature, celsius);
+  return readTemperature(kHi, kHICmdTemperature, celsius);
 }
 
 }  // namespace driver

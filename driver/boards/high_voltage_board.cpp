@@ -8,7 +8,6 @@
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/relay_supply.h"
 #include "driver/debug_trace.h"
-#include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/pauses.h"
 
