@@ -1,5 +1,9 @@
 #include "buslink/notifier.h"
 
+#include <utility>
+
+#include "automation/event_relay.h"
+
 namespace bexa {
 namespace {
 
@@ -48,35 +52,20 @@ void CNotifier::FireOnMSRQ() {
 
 namespace {
 
-// Set when the thread's slot is destroyed. A bool has no destructor, so it can still be read
-// by a control that ends later: thread-local objects go before static ones at exit.
-thread_local bool slotGone = false;
-
-struct NotifierSlot {
-  std::shared_ptr<CNotifier> notifier;
-  ~NotifierSlot() { slotGone = true; }
-};
-
-NotifierSlot* threadSlot() {
-  if (slotGone) return nullptr;
-  thread_local NotifierSlot slot;
-  return &slot;
-}
+using ThreadRelay = automation::EventRelay<CNotifier, automation::RelayScope::PerThread>;
 
 }  // namespace
 
 std::shared_ptr<CNotifier> threadNotifier() {
-  NotifierSlot* slot = threadSlot();
-  return slot ? slot->notifier : nullptr;
+  return ThreadRelay::notifier();
 }
 
 void setThreadNotifier(std::shared_ptr<CNotifier> notifier) {
-  if (NotifierSlot* slot = threadSlot()) slot->notifier = std::move(notifier);
+  ThreadRelay::set(std::move(notifier));
 }
 
 void releaseThreadNotifier(const std::shared_ptr<CNotifier>& notifier) {
-  NotifierSlot* slot = threadSlot();
-  if (slot && slot->notifier == notifier) slot->notifier.reset();
+  ThreadRelay::release(notifier);
 }
 
 const automation::TypeInfo& CtlEvents::typeInfo() const { return ctlEventsTable().typeInfo(); }

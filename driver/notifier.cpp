@@ -1,5 +1,9 @@
 #include "driver/notifier.h"
 
+#include <utility>
+
+#include "automation/event_relay.h"
+
 namespace driver {
 namespace {
 
@@ -50,35 +54,20 @@ void CNotifier::FireOnDebug(const std::string& sMethod, const std::string& sPara
 
 namespace {
 
-// Set when the slot is destroyed at exit. A bool has no destructor, so it can still be read by
-// a control in a static variable that was made before the slot and so ends after it.
-bool slotGone = false;
-
-struct NotifierSlot {
-  std::shared_ptr<CNotifier> notifier;
-  ~NotifierSlot() { slotGone = true; }
-};
-
-NotifierSlot* processSlot() {
-  if (slotGone) return nullptr;
-  static NotifierSlot slot;
-  return &slot;
-}
+using ProcessRelay = automation::EventRelay<CNotifier, automation::RelayScope::PerProcess>;
 
 }  // namespace
 
 std::shared_ptr<CNotifier> processNotifier() {
-  NotifierSlot* slot = processSlot();
-  return slot ? slot->notifier : nullptr;
+  return ProcessRelay::notifier();
 }
 
 void setProcessNotifier(std::shared_ptr<CNotifier> notifier) {
-  if (NotifierSlot* slot = processSlot()) slot->notifier = std::move(notifier);
+  ProcessRelay::set(std::move(notifier));
 }
 
 void releaseProcessNotifier(const std::shared_ptr<CNotifier>& notifier) {
-  NotifierSlot* slot = processSlot();
-  if (slot && slot->notifier == notifier) slot->notifier.reset();
+  ProcessRelay::release(notifier);
 }
 
 void RaiseErrorEvent(uint8_t errCode) {
