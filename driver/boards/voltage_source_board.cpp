@@ -6,6 +6,7 @@
 #include <string>
 
 #include "automation/variant.h"
+#include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/byte_codecs.h"
 #include "driver/debug_trace.h"
@@ -98,27 +99,12 @@ constexpr ScaleRow kScaleTable[] = {
 };
 // clang-format on
 
-bool present() {
-  return driverState().isBoardPresent(BoardId::VSrc);
-}
-
-uint8_t base() {
-  return boardRow(BoardId::VSrc).base;
-}
+// The source switches no relays of its own, so nothing waits for contacts to settle.
+const BoardAccess kBoard(BoardId::VSrc, 0);
 
 void trace(uint8_t level, const std::string& method, const std::string& params,
            const std::string& ret = "") {
   if (traceEnabled(level)) TraceDebug(level, method, params, ret);
-}
-
-// A command that is sent only to a board that is there.
-uint8_t send(uint8_t command, uint8_t count, const BoardBytes& params) {
-  if (!present()) return kErrNone;
-  return BoardSendCommand(base(), command, count, params);
-}
-
-void waitReady() {
-  if (present()) BoardWaitReady(base());
 }
 
 }  // namespace
@@ -154,23 +140,23 @@ uint8_t VSrcSetBaseAddress() {
   // Unlike the other boards, a failed assignment leaves the source marked absent: every output
   // of the unit depends on it, and nothing must be sent to a board that never answered.
   driverState().setBoardPresent(BoardId::VSrc, false);
-  return BoardRoutineSetBaseAddress(boardRow(BoardId::VSrc), [] {
+  return BoardRoutineSetBaseAddress(kBoard.row(), [] {
     const uint8_t r = VSrcDisconnect();
     // The disconnect's last command must be done before the power-up reset is read away.
-    if (r == kErrNone && present()) {
-      BoardWaitReady(base());
-      BoardWaitReady(base());
+    if (r == kErrNone) {
+      kBoard.waitReady();
+      kBoard.waitReady();
     }
     return r;
   });
 }
 
 uint8_t VSrcGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(boardRow(BoardId::VSrc), info);
+  return BoardRoutineGetInfo(kBoard.row(), info);
 }
 
 uint8_t VSrcCheckStatus() {
-  return BoardRoutineCheckStatus(boardRow(BoardId::VSrc), [](uint8_t status) {
+  return BoardRoutineCheckStatus(kBoard.row(), [](uint8_t status) {
     return (status & kFlagOutputError) ? uint8_t{kErrVSourceOutput} : uint8_t{kErrNone};
   });
 }
@@ -186,9 +172,9 @@ bool VSrcReaches(double value) {
 }
 
 uint8_t VSrcCheckCalFactors() {
-  if (!present() || !BoardCheckIdent(base(), kIdentCheckAnswer)) return kErrNone;
+  if (!kBoard.present() || !BoardCheckIdent(kBoard.row().base, kIdentCheckAnswer)) return kErrNone;
   uint8_t status = 0;
-  if (const uint8_t r = BoardReadStatus(base(), status); r != kErrNone) return r;
+  if (const uint8_t r = BoardReadStatus(kBoard.row().base, status); r != kErrNone) return r;
   return (status & kFlagCalFactorsMissing) ? uint8_t{kErrVSourceCalFactorsMissing}
                                            : uint8_t{kErrNone};
 }
@@ -198,7 +184,7 @@ uint8_t VSrcDisconnect() {
   double actual = 0;
   if (const uint8_t r = VSrcSetOutput(0, actual, false); r != kErrNone) return r;
   const uint8_t r = VSrcSetPolarity(true);
-  if (r == kErrNone) waitReady();
+  if (r == kErrNone) kBoard.waitReady();
   return r;
 }
 
@@ -212,11 +198,12 @@ uint8_t VSrcSetRange(uint8_t function, uint8_t terminal, uint8_t range) {
   const uint8_t boardRange = VSrcBoardRange(function, range);
   if (boardRange == 0) return kErrInvalidRange;
   st.vsrcRange = boardRange;
-  trace(kTraceBoardCommands, "8x8:VSrc-SetRange", std::to_string(boardRange));
-  if (const uint8_t r = send(kCmdSetRange, 1, {boardRange}); r != kErrNone) return r;
+  kBoard.trace("SetRange", std::to_string(boardRange));
+  if (const uint8_t r = kBoard.sendIfPresent(kCmdSetRange, 1, {boardRange}); r != kErrNone)
+    return r;
   double actual = 0;
   VSrcSetOutput(0, actual, false);
-  waitReady();
+  kBoard.waitReady();
   return kErrNone;
 }
 
@@ -239,9 +226,9 @@ uint8_t VSrcSetOutput(double value, double& actual, bool useCal) {
   const bool positive = x >= 0 || !s.bipolar;
   if (const uint8_t r = VSrcSetPolarity(positive); r != kErrNone) return r;
 
-  trace(kTraceBoardCommands,
-        useCal ? "8x8:VSrc-SetOutputVoltage" : "8x8:VSrc-SetOutputVoltageUncal", std::to_string(m));
-  if (const uint8_t r = send(useCal ? kCmdSetOutputCal : kCmdSetOutputUncal, 4, p); r != kErrNone)
+  kBoard.trace(useCal ? "SetOutputVoltage" : "SetOutputVoltageUncal", std::to_string(m));
+  if (const uint8_t r = kBoard.sendIfPresent(useCal ? kCmdSetOutputCal : kCmdSetOutputUncal, 4, p);
+      r != kErrNone)
     return r;
 
   if (s.scale != 0) {
@@ -250,7 +237,7 @@ uint8_t VSrcSetOutput(double value, double& actual, bool useCal) {
   } else {
     actual = 0;
   }
-  waitReady();
+  kBoard.waitReady();
   return kErrNone;
 }
 
@@ -266,26 +253,25 @@ uint8_t VSrcSetACFreq(double hz) {
   // The count is a 32-bit integer on its way to the board; one beyond that cannot be sent.
   if (std::fabs(n) > 2'147'483'647.0) return kErrInvalidParameter;
   const uint16_t count = static_cast<uint16_t>(n < 0 ? 0 : n > 65535 ? 65535 : n);
-  trace(kTraceBoardCommands, "8x8:VSrc-SetACFreq", std::to_string(count));
+  kBoard.trace("SetACFreq", std::to_string(count));
   const Bytes2 b = EncodeU16(count);
-  return send(kCmdSetACFreq, 3, {b[0], b[1], unit});
+  return kBoard.sendIfPresent(kCmdSetACFreq, 3, {b[0], b[1], unit});
 }
 
 uint8_t VSrcSetPolarity(bool positive) {
-  trace(kTraceBoardCommands, "8x8:VSrc-SetPolarity", positive ? "POL_POS" : "POL_NEG");
-  if (!present()) return kErrNone;
+  kBoard.trace("SetPolarity", positive ? "POL_POS" : "POL_NEG");
   const uint8_t polarity = positive ? 0 : 1;
-  const uint8_t r = BoardSendCommand(base(), kCmdSetPolarity, 1, {polarity});
-  if (r == kErrNone) BoardWaitReady(base());
+  const uint8_t r = kBoard.sendIfPresent(kCmdSetPolarity, 1, {polarity});
+  if (r == kErrNone) kBoard.waitReady();
   return r;
 }
 
 uint8_t VSrcGetTemperature(uint8_t source, double& degC) {
   if (source > 1) return kErrInvalidParameter;
-  uint8_t r = send(source == 0 ? kCmdModuleTemp : kCmdShuntTemp, 0, {});
-  if (r == kErrNone && present()) {
+  uint8_t r = kBoard.sendIfPresent(source == 0 ? kCmdModuleTemp : kCmdShuntTemp);
+  if (r == kErrNone && kBoard.present()) {
     BoardBytes results{};
-    r = BoardReadResults(base(), 2, results);
+    r = BoardReadResults(kBoard.row().base, 2, results);
     if (r == kErrNone) degC = DecodeSignMag16(results[0], results[1]) / 10.0;
   }
   trace(kTraceTemperature, source == 0 ? "8x8:VSrc-GetModuleTemp" : "8x8:VSrc-GetShuntTemp", "",
