@@ -5,10 +5,10 @@
 
 #include "automation/variant.h"
 #include "driver/boards/bexa_channel.h"
+#include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/board_table.h"
 #include "driver/debug_trace.h"
-#include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/pauses.h"
 
@@ -54,15 +54,11 @@ const FunctionRow& rowFor(uint8_t function) {
 
 ACSynthState gState;
 
-bool present() {
-  return driverState().isBoardPresent(BoardId::AC);
-}
-uint8_t base() {
-  return boardRow(BoardId::AC).base;
-}
+// The board is never waited for; each command is followed by a pause of its own instead.
+const BoardAccess kBoard(BoardId::AC, 0);
 
-void trace(uint8_t level, const char* method, const std::string& params) {
-  if (traceEnabled(level)) TraceDebug(level, method, params, "");
+void traceOp(const char* method, const std::string& params) {
+  if (traceEnabled(kTraceBoardOps)) TraceDebug(kTraceBoardOps, method, params, "");
 }
 
 }  // namespace
@@ -72,21 +68,21 @@ const ACSynthState& acSynthState() {
 }
 
 uint8_t ACSetBaseAddress() {
-  return BoardRoutineSetBaseAddress(boardRow(BoardId::AC), [] { return ACDisconnect(); });
+  return BoardRoutineSetBaseAddress(kBoard.row(), [] { return ACDisconnect(); });
 }
 
 uint8_t ACGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(boardRow(BoardId::AC), info);
+  return BoardRoutineGetInfo(kBoard.row(), info);
 }
 
 uint8_t ACDisconnect() {
-  trace(kTraceBoardOps, "AC - Disconnect", "");
+  traceOp("AC - Disconnect", "");
   gState.waveform2 = false;
   return ACSetFunction(0);
 }
 
 uint8_t ACSetFunction(uint8_t function) {
-  trace(kTraceBoardOps, "AC - SetFunction", std::to_string(function));
+  traceOp("AC - SetFunction", std::to_string(function));
   gState.waveform2 = false;
   BexaSet12VSwitchable(true);
 
@@ -112,16 +108,15 @@ uint8_t ACSetFunction(uint8_t function) {
 }
 
 uint8_t ACSetFrequency(double frequency) {
-  trace(kTraceBoardOps, "AC - SetFrequency", automation::formatGeneral(frequency));
+  traceOp("AC - SetFrequency", automation::formatGeneral(frequency));
   // The board counts in 24 bits; a frequency outside them (or not a number) cannot be sent.
   const double steps = std::floor(frequency * kStepsPerHertz + 0.5);
   if (!(steps >= 0 && steps <= kMaxCode)) return kErrInvalidParameter;
   const auto n = static_cast<uint32_t>(steps);
   const BoardBytes bytes{static_cast<uint8_t>(n % 256), static_cast<uint8_t>(n / 256 % 256),
                          static_cast<uint8_t>(n / 65536 % 256), 0};
-  trace(kTraceBoardCommands, "8x8:AC-SetFrequency", std::to_string(n));
-  uint8_t r = kErrNone;
-  if (present()) r = BoardSendCommand(base(), kCmdFrequency, 3, bytes);
+  kBoard.trace("SetFrequency", std::to_string(n));
+  const uint8_t r = kBoard.sendIfPresent(kCmdFrequency, 3, bytes);
   gState.frequency = (bytes[0] + bytes[1] * 256.0 + bytes[2] * 65536.0) / kStepsPerHertz;
   return r;
 }
@@ -131,7 +126,7 @@ double ACGetFrequency() {
 }
 
 uint8_t ACSetWaveform(int16_t waveform) {
-  trace(kTraceBoardOps, "AC - SetWaveform", std::to_string(waveform));
+  traceOp("AC - SetWaveform", std::to_string(waveform));
   BexaSet12VSwitchable(true);
   uint8_t r = kErrNone;
   if (waveform == 1 || waveform == 2) {
@@ -150,12 +145,11 @@ int16_t ACGetWaveform() {
 }
 
 uint8_t ACSetRelays() {
-  trace(kTraceBoardOps, "AC - SetRelays", "");
+  traceOp("AC - SetRelays", "");
   const uint8_t relays = static_cast<uint8_t>((gState.outputOn ? kRelayOutput : 0) |
                                               (gState.waveform2 ? kRelayWaveform2 : 0));
-  trace(kTraceBoardCommands, "8x8:AC-SetRelays", std::to_string(relays));
-  uint8_t r = kErrNone;
-  if (present()) r = BoardSendCommand(base(), kCmdRelays, 1, BoardBytes{relays, 0, 0, 0});
+  kBoard.trace("SetRelays", std::to_string(relays));
+  const uint8_t r = kBoard.sendIfPresent(kCmdRelays, 1, {relays});
   SleepMs(kAfterCommandMs);
   return r;
 }
@@ -164,9 +158,8 @@ uint8_t ACSetSlavePIC() {
   const uint8_t slave =
       static_cast<uint8_t>(kSlaveAlways | (gState.slaveBit0 ? 1 : 0) | (gState.slaveBit1 ? 2 : 0) |
                            (gState.slaveBit2 ? 4 : 0));
-  trace(kTraceBoardCommands, "8x8:AC-SetSlavePIC", std::to_string(slave));
-  uint8_t r = kErrNone;
-  if (present()) r = BoardSendCommand(base(), kCmdSlavePIC, 2, BoardBytes{0, slave, 0, 0});
+  kBoard.trace("SetSlavePIC", std::to_string(slave));
+  const uint8_t r = kBoard.sendIfPresent(kCmdSlavePIC, 2, {0, slave});
   SleepMs(kAfterCommandMs);
   return r;
 }
