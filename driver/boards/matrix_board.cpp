@@ -109,11 +109,8 @@ uint8_t MatCheckStatus() {
 uint8_t MatDisconnectAllTerminals() {
   return WithRelaySupply([] {
     kBoard.trace("DisconnectAllTerminals", "");
-    uint8_t r = kErrNone;
-    if (kBoard.present()) {
-      r = BoardSendCommand(kBoard.row().base, kCmdDisconnectAll);
-      if (kBoard.present()) BoardWaitReady(kBoard.row().base);
-    }
+    const uint8_t r = kBoard.sendIfPresent(kCmdDisconnectAll);
+    kBoard.waitReady();
     SleepMs(kRelaySettleMs);
     return r;
   });

@@ -87,11 +87,8 @@ uint8_t TermCheckStatus() {
 uint8_t TermDisconnectAllTerminals() {
   return WithRelaySupply([] {
     kBoard.trace("DisconnectAllTerminals", "");
-    uint8_t opened = kErrNone;
-    if (kBoard.present()) {
-      opened = BoardSendCommand(kBoard.row().base, kCmdDisconnectAll);
-      if (kBoard.present()) BoardWaitReady(kBoard.row().base);
-    }
+    const uint8_t opened = kBoard.sendIfPresent(kCmdDisconnectAll);
+    kBoard.waitReady();
     SleepMs(kRelaySettleMs);
     const uint8_t r = TermSetAttenuation(0);
     SleepMs(kRelaySettleMs);
@@ -138,7 +135,7 @@ uint8_t TermSetLED(uint8_t termCode, uint8_t state) {
     const uint8_t follow = BoardSendCommand(kBoard.row().base, kCmdSetLED, 2, {kGroupDmm, state});
     if (r == kErrNone) r = follow;
   }
-  if (r == kErrNone && kBoard.present()) BoardWaitReady(kBoard.row().base);
+  if (r == kErrNone) kBoard.waitReady();
   return r;
 }
 
