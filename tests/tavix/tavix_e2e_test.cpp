@@ -52,19 +52,18 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
-  ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is not installed (scripts/install-deps.sh)";
-  const tavix::test::TempFolder folder("tavix-e2e");
-  const std::filesystem::path dir = folder.path();
-  const std::string settings = (dir / "TavixPlus.ini").string();
-  const std::string frames = (dir / "frames.log").string();
-  std::ofstream(settings) << "[Unit]\nTEST=0\n";
+// Xvfb on a display of its own, which it names on the descriptor it is given.
+struct Display {
+  pid_t pid = -1;
+  std::string name;
+};
 
-  // A display of its own: Xvfb names a free one on the descriptor it is given.
+Display startXvfb() {
+  Display d;
   int displayPipe[2];
-  ASSERT_EQ(pipe(displayPipe), 0);
-  const pid_t xvfb = fork();
-  if (xvfb == 0) {
+  if (pipe(displayPipe) != 0) return d;
+  d.pid = fork();
+  if (d.pid == 0) {
     close(displayPipe[0]);
     const std::string fd = std::to_string(displayPipe[1]);
     execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
@@ -76,8 +75,21 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
   char c;
   while (read(displayPipe[0], &c, 1) == 1 && c != '\n') number += c;
   close(displayPipe[0]);
-  ASSERT_FALSE(number.empty());
-  const std::string display = ":" + number;
+  if (!number.empty()) d.name = ":" + number;
+  return d;
+}
+
+TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
+  ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is not installed (scripts/install-deps.sh)";
+  const tavix::test::TempFolder folder("tavix-e2e");
+  const std::filesystem::path dir = folder.path();
+  const std::string settings = (dir / "TavixPlus.ini").string();
+  const std::string frames = (dir / "frames.log").string();
+  std::ofstream(settings) << "[Unit]\nTEST=0\n";
+
+  const Display xvfb = startXvfb();
+  ASSERT_FALSE(xvfb.name.empty());
+  const std::string& display = xvfb.name;
 
   {
     ChildProcess sim({kSim, "--report", "--log", frames});
@@ -114,39 +126,13 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
     EXPECT_EQ(sim.readLine(), "terminals=open source=0 high-voltage=off current=off high-current=off");
     EXPECT_EQ(sim.waitFor(10), 0);
   }
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
+  kill(xvfb.pid, SIGTERM);
+  waitpid(xvfb.pid, nullptr, 0);
   const std::string activity = readFile((dir / "TavixPlusAct.log").string());
   EXPECT_NE(activity.find("TavixPlus starting up"), std::string::npos) << activity;
   EXPECT_NE(activity.find("TavixPlus closing down"), std::string::npos) << activity;
 }
 
-// Xvfb on a display of its own, which it names on the descriptor it is given.
-struct Display {
-  pid_t pid = -1;
-  std::string name;
-};
-
-Display startXvfb() {
-  Display d;
-  int displayPipe[2];
-  if (pipe(displayPipe) != 0) return d;
-  d.pid = fork();
-  if (d.pid == 0) {
-    close(displayPipe[0]);
-    const std::string fd = std::to_string(displayPipe[1]);
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-          "-nolisten", "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(displayPipe[1]);
-  std::string number;
-  char c;
-  while (read(displayPipe[0], &c, 1) == 1 && c != '\n') number += c;
-  close(displayPipe[0]);
-  if (!number.empty()) d.name = ":" + number;
-  return d;
-}
 
 // The panel ends the driver control properly, switching every terminal off, also when its
 // terminal closes (SIGHUP) and when the display goes away under it (the X server ended by a
