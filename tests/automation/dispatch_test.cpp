@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "automation/control.h"
+#include "automation/typed_call.h"
 #include "tests/automation/test_host.h"
 
 namespace automation {
@@ -343,6 +344,37 @@ TEST_F(DispatchTest, SinkMayDestroyTheControl) {
   gadget->fireRaw(Gadget::kOnDebug, args);
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(gadget);
+}
+
+TEST_F(DispatchTest, TypedCallsWriteBackOnlyWhatTheCallReturned) {
+  uint8_t data = 0;
+  std::string text = "a";
+  Answer<uint8_t> a = callAs<uint8_t>(*gadget, Gadget::kReadBack, 41, data, text);
+  EXPECT_FALSE(a.error);
+  EXPECT_EQ(a.value, 0);
+  EXPECT_EQ(data, 42);
+  EXPECT_EQ(text, "a!");
+
+  // A call that fails as a call leaves the caller's values alone.
+  data = 7;
+  a = callAs<uint8_t>(*gadget, Gadget::kReadBack, 41, data);
+  EXPECT_EQ(a.error.number, kErrArgumentNotOptional);
+  EXPECT_EQ(data, 7);
+  EXPECT_EQ(callAs<uint8_t>(*gadget, 0x1234).error.number, kErrMemberNotFound);
+
+  // An answer of another type is a type mismatch, not a silent zero.
+  Answer<uint8_t> text2 = callAs<uint8_t>(*gadget, Gadget::kDescribe, "x");
+  EXPECT_EQ(text2.error.number, kErrTypeMismatch);
+  EXPECT_EQ(callAs<std::string>(*gadget, Gadget::kDescribe, true).value, "Boolean:True");
+
+  EXPECT_EQ(callAs<uint8_t>(*gadget, Gadget::kStep, 0).value, 40);
+  EXPECT_EQ(gadget->stepArgs_, std::make_tuple(uint8_t{0}, true, true));
+  EXPECT_FALSE(callAs<uint8_t>(*gadget, Gadget::kConfigure, 3, false, "n", 1.5).error);
+  EXPECT_EQ(gadget->name_, "n");
+
+  EXPECT_FALSE(putAs(*gadget, Gadget::kCommPort, int16_t{4}));
+  EXPECT_EQ(getAs<int16_t>(*gadget, Gadget::kCommPort).value, 4);
+  EXPECT_EQ(putAs(*gadget, Gadget::kLimit, -1.0).number, kErrTypeMismatch);
 }
 
 }  // namespace
