@@ -14,9 +14,6 @@ namespace {
 
 // A deadline no run ever reaches, kept far from the limit so that sums cannot overflow.
 constexpr int64_t kFarFutureUs = std::numeric_limits<int64_t>::max() / 4;
-constexpr int64_t kNoTimerUs = std::numeric_limits<int64_t>::max();
-// every() with a zero interval would make the loop spin; a millisecond is the tick's grain.
-constexpr int64_t kMinIntervalUs = 1000;
 
 }  // namespace
 
@@ -29,15 +26,13 @@ void EventLoop::run() {
 
 EventLoop::Id PollLoop::callAt(int64_t dueUs, Callback cb) {
   Id id = nextId_++;
-  timers_[id] = Timer{dueUs, 0, std::make_shared<Callback>(std::move(cb))};
+  timers_.add(id, dueUs, 0, std::move(cb));
   return id;
 }
 
 EventLoop::Id PollLoop::every(uint32_t intervalMs, Callback cb) {
-  int64_t intervalUs = std::max<int64_t>(int64_t{intervalMs} * 1000, kMinIntervalUs);
   Id id = nextId_++;
-  timers_[id] =
-      Timer{clock_.nowUs() + intervalUs, intervalUs, std::make_shared<Callback>(std::move(cb))};
+  timers_.addEvery(id, clock_.nowUs(), intervalMs, std::move(cb));
   return id;
 }
 
@@ -48,43 +43,8 @@ EventLoop::Id PollLoop::watchReadable(int fd, FdCallback cb) {
 }
 
 void PollLoop::cancel(Id id) {
-  timers_.erase(id);
+  timers_.cancel(id);
   watches_.erase(id);
-}
-
-int64_t PollLoop::nextDueUs() const {
-  int64_t next = kNoTimerUs;
-  for (const auto& [id, t] : timers_) next = std::min(next, t.dueUs);
-  return next;
-}
-
-// Handlers may add, cancel or re-enter; so the due set is taken first and every entry is looked
-// up again right before its call. A timer added during this pass waits for the next one.
-bool PollLoop::runDueTimers() {
-  int64_t now = clock_.nowUs();
-  std::vector<std::pair<int64_t, Id>> due;
-  for (const auto& [id, t] : timers_)
-    if (t.dueUs <= now) due.emplace_back(t.dueUs, id);
-  std::sort(due.begin(), due.end());
-
-  bool ran = false;
-  for (const auto& [dueUs, id] : due) {
-    auto it = timers_.find(id);
-    // Gone, or already run (and rescheduled) by a nested pump.
-    if (it == timers_.end() || it->second.dueUs > now) continue;
-    std::shared_ptr<Callback> cb = it->second.cb;
-    if (it->second.intervalUs > 0) {
-      // A late repeating timer fires once and keeps its rhythm; it does not burst to catch up.
-      Timer& t = it->second;
-      t.dueUs += t.intervalUs;
-      if (t.dueUs <= now) t.dueUs = now + t.intervalUs;
-    } else {
-      timers_.erase(it);
-    }
-    (*cb)();
-    ran = true;
-  }
-  return ran;
 }
 
 bool PollLoop::pollDescriptors(int64_t timeoutUs) {
@@ -123,14 +83,14 @@ bool PollLoop::pumpUntil(int64_t deadlineUs) {
   if (clock_.isVirtual()) {
     // Virtual time never waits: it jumps to whatever happens next.
     auto& virtualClock = static_cast<VirtualClock&>(clock_);
-    virtualClock.advanceToUs(std::min(nextDueUs(), deadlineUs));
+    virtualClock.advanceToUs(std::min(timers_.nextDueUs(), deadlineUs));
     return runDueTimers();
   }
 
   while (true) {
     int64_t now = clock_.nowUs();
     if (now >= deadlineUs) return false;
-    int64_t wake = std::min(nextDueUs(), deadlineUs);
+    int64_t wake = std::min(timers_.nextDueUs(), deadlineUs);
     ran = pollDescriptors(wake - now);
     ran = runDueTimers() || ran;
     if (ran) return true;

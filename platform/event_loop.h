@@ -3,7 +3,7 @@
 // or the caller's deadline passes. Handlers may pump the loop again from inside (re-entry is how
 // a service request reaches the driver while a bus transaction waits).
 //
-// PollLoop is the headless implementation (poll() on descriptors, timers in a table). On a
+// PollLoop is the headless implementation (poll() on descriptors, a TimerTable). On a
 // virtual clock it never sleeps: when nothing is ready it moves the clock to the next due time.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/timer_table.h"
 
 namespace platform {
 
@@ -74,23 +75,17 @@ class PollLoop final : public EventLoop {
   void cancel(Id id) override;
 
  private:
-  struct Timer {
-    int64_t dueUs;
-    int64_t intervalUs;  // 0 for one-shot
-    std::shared_ptr<Callback> cb;
-  };
   struct Watch {
     int fd;
     std::shared_ptr<FdCallback> cb;
   };
 
-  bool runDueTimers();
+  bool runDueTimers() { return timers_.runDue(clock_.nowUs()); }
   bool pollDescriptors(int64_t timeoutUs);
-  int64_t nextDueUs() const;
 
   Clock& clock_;
   Id nextId_ = 1;
-  std::map<Id, Timer> timers_;
+  TimerTable timers_;
   std::map<Id, Watch> watches_;
 };
 

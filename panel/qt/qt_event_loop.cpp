@@ -17,9 +17,6 @@ namespace panel {
 
 namespace {
 
-constexpr int64_t kNoTimerUs = std::numeric_limits<int64_t>::max();
-// every() with a zero interval would make the loop spin; a millisecond is the tick's grain.
-constexpr int64_t kMinIntervalUs = 1000;
 // Qt timers take an int of milliseconds; a later due time is reached in several hops.
 constexpr int64_t kMaxArmMs = 24 * 3600 * 1000;
 
@@ -55,10 +52,13 @@ class QtEventLoop::TimerHost final : public QObject {
 };
 
 QtEventLoop::QtEventLoop(platform::Clock& clock)
-    : clock_(clock), host_(std::make_unique<TimerHost>(*this)) {}
+    : clock_(clock),
+      host_(std::make_unique<TimerHost>(*this)),
+      timers_({.scheduled = [this](Id id, int64_t dueUs) { arm(id, dueUs); },
+               .removed = [this](Id id) { disarm(id); }}) {}
 
 QtEventLoop::~QtEventLoop() {
-  for (auto& [id, t] : timers_) disarm(t);
+  while (!qtTimerOf_.empty()) disarm(qtTimerOf_.begin()->first);
   // Once Qt is left, its notifiers are not ours to destroy any more (that would call Qt).
   if (withoutQt_)
     for (auto& [id, w] : watches_) (void)w->notifier.release();
@@ -68,40 +68,46 @@ QtEventLoop::~QtEventLoop() {
 void QtEventLoop::leaveQt() {
   withoutQt_ = true;
   // The Qt timers and notifiers are simply forgotten: Qt's events are never processed again.
-  for (auto& [id, t] : timers_) t.qtTimer = 0;
+  qtTimerOf_.clear();
   byQtTimer_.clear();
 }
 
 QtEventLoop::Id QtEventLoop::callAt(int64_t dueUs, Callback cb) {
-  return addTimer(dueUs, 0, std::move(cb));
-}
-
-QtEventLoop::Id QtEventLoop::every(uint32_t intervalMs, Callback cb) {
-  int64_t intervalUs = std::max<int64_t>(int64_t{intervalMs} * 1000, kMinIntervalUs);
-  return addTimer(clock_.nowUs() + intervalUs, intervalUs, std::move(cb));
-}
-
-QtEventLoop::Id QtEventLoop::addTimer(int64_t dueUs, int64_t intervalUs, Callback cb) {
   Id id = nextId_++;
-  Timer& t = timers_[id] = Timer{dueUs, intervalUs, 0, std::make_shared<Callback>(std::move(cb))};
-  arm(id, t);
+  timers_.add(id, dueUs, 0, counted(std::move(cb)));
   return id;
 }
 
-void QtEventLoop::arm(Id id, Timer& t) {
-  disarm(t);
-  // Without an event dispatcher Qt cannot run timers; pumpUntil still runs them when due.
-  if (withoutQt_ || !QAbstractEventDispatcher::instance()) return;
-  int ms = static_cast<int>(msUntil(clock_.nowUs(), t.dueUs));
-  t.qtTimer = host_->startTimer(ms, Qt::PreciseTimer);
-  if (t.qtTimer != 0) byQtTimer_[t.qtTimer] = id;
+QtEventLoop::Id QtEventLoop::every(uint32_t intervalMs, Callback cb) {
+  Id id = nextId_++;
+  timers_.addEvery(id, clock_.nowUs(), intervalMs, counted(std::move(cb)));
+  return id;
 }
 
-void QtEventLoop::disarm(Timer& t) {
-  if (t.qtTimer == 0) return;
-  if (!withoutQt_) host_->killTimer(t.qtTimer);
-  byQtTimer_.erase(t.qtTimer);
-  t.qtTimer = 0;
+QtEventLoop::Callback QtEventLoop::counted(Callback cb) {
+  return [this, cb = std::move(cb)] {
+    ++handlersRun_;
+    cb();
+  };
+}
+
+void QtEventLoop::arm(Id id, int64_t dueUs) {
+  disarm(id);
+  // Without an event dispatcher Qt cannot run timers; pumpUntil still runs them when due.
+  if (withoutQt_ || !QAbstractEventDispatcher::instance()) return;
+  int ms = static_cast<int>(msUntil(clock_.nowUs(), dueUs));
+  int qtTimer = host_->startTimer(ms, Qt::PreciseTimer);
+  if (qtTimer == 0) return;
+  qtTimerOf_[id] = qtTimer;
+  byQtTimer_[qtTimer] = id;
+}
+
+void QtEventLoop::disarm(Id id) {
+  auto it = qtTimerOf_.find(id);
+  if (it == qtTimerOf_.end()) return;
+  if (!withoutQt_) host_->killTimer(it->second);
+  byQtTimer_.erase(it->second);
+  qtTimerOf_.erase(it);
 }
 
 void QtEventLoop::onQtTimer(int qtTimer) {
@@ -110,51 +116,15 @@ void QtEventLoop::onQtTimer(int qtTimer) {
     host_->killTimer(qtTimer);  // a stale expiry of a timer already re-armed or cancelled
     return;
   }
-  runTimerIfDue(it->second);
+  timers_.runIfDue(it->second, clock_.nowUs());
 }
 
-bool QtEventLoop::runTimerIfDue(Id id) {
-  auto it = timers_.find(id);
-  if (it == timers_.end()) return false;
-  Timer& t = it->second;
-  int64_t now = clock_.nowUs();
-  if (t.dueUs > now) {
-    // Qt's millisecond timer woke a little early, or the due time lies beyond one hop.
-    arm(id, t);
-    return false;
-  }
-  std::shared_ptr<Callback> cb = t.cb;
-  if (t.intervalUs > 0) {
-    // A late repeating timer fires once and keeps its rhythm; it does not burst to catch up.
-    t.dueUs += t.intervalUs;
-    if (t.dueUs <= now) t.dueUs = now + t.intervalUs;
-    arm(id, t);
-  } else {
-    disarm(t);
-    timers_.erase(it);
-  }
-  ++handlersRun_;
-  (*cb)();
-  return true;
-}
-
-// Handlers may add, cancel or re-enter; so the due set is taken first and each timer is looked
-// at again right before its call. A timer added during this pass waits for the next one.
+// Each timer is weighed against the clock as it is right before its call, as when a Qt timer
+// wakes it on its own.
 bool QtEventLoop::runDueTimers() {
-  int64_t now = clock_.nowUs();
-  std::vector<std::pair<int64_t, Id>> due;
-  for (const auto& [id, t] : timers_)
-    if (t.dueUs <= now) due.emplace_back(t.dueUs, id);
-  std::sort(due.begin(), due.end());
   bool ran = false;
-  for (const auto& [dueUs, id] : due) ran = runTimerIfDue(id) || ran;
+  for (Id id : timers_.dueAt(clock_.nowUs())) ran = timers_.runIfDue(id, clock_.nowUs()) || ran;
   return ran;
-}
-
-int64_t QtEventLoop::nextDueUs() const {
-  int64_t next = kNoTimerUs;
-  for (const auto& [id, t] : timers_) next = std::min(next, t.dueUs);
-  return next;
 }
 
 QtEventLoop::Id QtEventLoop::watchReadable(int fd, FdCallback cb) {
@@ -184,10 +154,7 @@ void QtEventLoop::onReadable(Id id) {
 }
 
 void QtEventLoop::cancel(Id id) {
-  if (auto t = timers_.find(id); t != timers_.end()) {
-    disarm(t->second);
-    timers_.erase(t);
-  }
+  timers_.cancel(id);
   if (auto w = watches_.find(id); w != watches_.end()) {
     if (withoutQt_)
       (void)w->second->notifier.release();
@@ -209,7 +176,7 @@ bool QtEventLoop::pumpUntil(int64_t deadlineUs) {
 
   if (clock_.isVirtual()) {
     // Virtual time never waits: it jumps to whatever happens next.
-    static_cast<platform::VirtualClock&>(clock_).advanceToUs(std::min(nextDueUs(), deadlineUs));
+    static_cast<platform::VirtualClock&>(clock_).advanceToUs(std::min(timers_.nextDueUs(), deadlineUs));
     runDueTimers();
     return handlersRun_ != before;
   }
@@ -264,13 +231,13 @@ bool QtEventLoop::pumpWithoutQt(int64_t deadlineUs) {
   ran = pollWatches(0) || ran;
   if (ran) return true;
   if (clock_.isVirtual()) {
-    static_cast<platform::VirtualClock&>(clock_).advanceToUs(std::min(nextDueUs(), deadlineUs));
+    static_cast<platform::VirtualClock&>(clock_).advanceToUs(std::min(timers_.nextDueUs(), deadlineUs));
     return runDueTimers();
   }
   while (true) {
     const int64_t now = clock_.nowUs();
     if (now >= deadlineUs) return false;
-    ran = pollWatches(std::min(nextDueUs(), deadlineUs) - now);
+    ran = pollWatches(std::min(timers_.nextDueUs(), deadlineUs) - now);
     ran = runDueTimers() || ran;
     if (ran) return true;
   }

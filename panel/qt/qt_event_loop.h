@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "platform/event_loop.h"
+#include "platform/timer_table.h"
 
 namespace panel {
 
@@ -47,27 +48,20 @@ class QtEventLoop final : public platform::EventLoop {
 
  private:
   class TimerHost;
-  struct Timer {
-    int64_t dueUs;
-    int64_t intervalUs;  // 0 for one-shot
-    int qtTimer;         // 0 while not armed
-    std::shared_ptr<Callback> cb;
-  };
   struct Watch {
     int fd;
     std::shared_ptr<FdCallback> cb;
     std::unique_ptr<QSocketNotifier> notifier;
   };
 
-  Id addTimer(int64_t dueUs, int64_t intervalUs, Callback cb);
-  void arm(Id id, Timer& t);
-  void disarm(Timer& t);
+  // Counts the call as a handler run, so that a pump knows something happened.
+  Callback counted(Callback cb);
+  // Keeps one Qt precise timer armed for each timer of the table, at its due time.
+  void arm(Id id, int64_t dueUs);
+  void disarm(Id id);
   void onQtTimer(int qtTimer);
-  // Runs one timer if it is due; re-arms it otherwise. True when its callback ran.
-  bool runTimerIfDue(Id id);
   bool runDueTimers();
   void onReadable(Id id);
-  int64_t nextDueUs() const;
   bool pumpWithoutQt(int64_t deadlineUs);
   // Waits in poll() up to timeoutUs for the watched descriptors; runs the handlers of those ready.
   bool pollWatches(int64_t timeoutUs);
@@ -75,7 +69,8 @@ class QtEventLoop final : public platform::EventLoop {
   platform::Clock& clock_;
   std::unique_ptr<TimerHost> host_;
   Id nextId_ = 1;
-  std::map<Id, Timer> timers_;
+  platform::TimerTable timers_;
+  std::map<Id, int> qtTimerOf_;  // armed timers only
   std::map<int, Id> byQtTimer_;
   // Held by shared_ptr so that a watch cancelled by its own callback lives until the call ends.
   std::map<Id, std::shared_ptr<Watch>> watches_;
