@@ -2,20 +2,10 @@
 // serial routes and prompts that only record what would be shown.
 #pragma once
 
-#include "automation/site.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
+#include "automation/host_kit.h"
 
 namespace automation::test {
 
-struct TestHost {
-  platform::VirtualClock clock;
-  platform::PollLoop loop{clock};
-  platform::PortDirectory ports;
-  platform::HeadlessPrompts prompts;
-  BasicSite site{loop, ports, prompts};
-};
+using TestHost = VirtualHost;
 
 }  // namespace automation::test

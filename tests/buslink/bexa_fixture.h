@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "automation/site.h"
+#include "automation/host_kit.h"
 #include "buslink/bexa_control.h"
 #include "buslink/serial_link.h"
 #include "platform/bus_controller.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
 #include "platform/loopback_port.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
 #include "sim/bus_controller.h"
 
 namespace bexa::test {
@@ -50,7 +46,7 @@ struct TraceLine {
   std::string msg;
 };
 
-class BexaFixture : public ::testing::Test {
+class BexaFixture : public ::testing::Test, protected automation::VirtualHost {
  protected:
   BexaFixture() {
     ports.routeToLoopback(1, controller);
@@ -92,11 +88,6 @@ class BexaFixture : public ::testing::Test {
   }
   int64_t elapsedMs(int64_t startUs) const { return (clock.nowUs() - startUs) / 1000; }
 
-  platform::VirtualClock clock;
-  platform::PollLoop loop{clock};
-  platform::PortDirectory ports;
-  platform::HeadlessPrompts prompts;
-  automation::BasicSite site{loop, ports, prompts};
   sim::BusController controller{clock};
   ScriptedDevice scripted;
   automation::ControlPtr control = makeControl();

@@ -8,23 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "automation/site.h"
+#include "automation/host_kit.h"
 #include "buslink/bexa_control.h"
 #include "buslink/notifier.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
 
 namespace bexa::test {
 namespace {
 
-struct StaticHost {
-  platform::VirtualClock clock;
-  platform::PollLoop loop{clock};
-  platform::PortDirectory ports;
-  platform::HeadlessPrompts prompts;
-  automation::BasicSite site{loop, ports, prompts};
+struct StaticHost : automation::VirtualHost {
   automation::ControlPtr control;
 
   ~StaticHost() {

@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "automation/site.h"
+#include "automation/host_kit.h"
 #include "dmm/dmm_control.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
 #include "sim/hp34401a.h"
 
 namespace dmm::test {
@@ -57,12 +53,13 @@ class DmmTest : public ::testing::Test {
   // Milliseconds between the lines heard at positions a and b.
   int64_t gapMs(size_t a, size_t b) const { return heard_.at(b).atMs - heard_.at(a).atMs; }
 
-  platform::VirtualClock clock_;
+  automation::VirtualHost host_;
+  platform::VirtualClock& clock_ = host_.clock;
   int64_t startUs_ = clock_.nowUs();
-  platform::PollLoop loop_{clock_};
-  platform::PortDirectory ports_;
-  platform::HeadlessPrompts prompts_;
-  automation::BasicSite site_{loop_, ports_, prompts_};
+  platform::PollLoop& loop_ = host_.loop;
+  platform::PortDirectory& ports_ = host_.ports;
+  platform::HeadlessPrompts& prompts_ = host_.prompts;
+  automation::BasicSite& site_ = host_.site;
   sim::Hp34401a meter_{clock_};
   DMMControl dmm_{site_};
   std::vector<Heard> heard_;

@@ -2,10 +2,7 @@
 
 #include <sstream>
 
-#include "automation/site.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
+#include "automation/host_kit.h"
 #include "tests/tools/fake_control.h"
 #include "tools/tavixctl/call_parser.h"
 #include "tools/tavixctl/call_runner.h"
@@ -33,12 +30,8 @@ class CallOutput : public ::testing::Test {
   }
 
   std::ostringstream out_;
-  platform::VirtualClock clock_;
-  platform::PollLoop loop_{clock_};
-  platform::PortDirectory ports_;
-  LinePrompts prompts_{out_};
-  automation::BasicSite site_{loop_, ports_, prompts_};
-  test::FakeControl control_{site_};
+  automation::HostKit<platform::VirtualClock, LinePrompts> host_{{}, out_};
+  test::FakeControl control_{host_.site};
 };
 
 TEST_F(CallOutput, PrintsResultsInOutParametersEventsAndErrors) {

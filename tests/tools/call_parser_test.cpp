@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "automation/site.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
+#include "automation/host_kit.h"
 #include "tests/tools/fake_control.h"
 
 namespace tavixctl {
@@ -70,12 +66,8 @@ TEST(SplitCall, SplitsNameArgumentsQuotesAndWrites) {
 
 class PrepareCall : public ::testing::Test {
  protected:
-  platform::VirtualClock clock_;
-  platform::PollLoop loop_{clock_};
-  platform::PortDirectory ports_;
-  platform::HeadlessPrompts prompts_;
-  automation::BasicSite site_{loop_, ports_, prompts_};
-  test::FakeControl control_{site_};
+  automation::VirtualHost host_;
+  test::FakeControl control_{host_.site};
   const automation::TypeInfo& type_ = control_.typeInfo();
 };
 

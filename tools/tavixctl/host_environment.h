@@ -12,28 +12,20 @@
 #include <ostream>
 #include <string>
 
-#include "automation/site.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
+#include "automation/host_kit.h"
 #include "platform/loopback_port.h"
-#include "platform/port_directory.h"
 #include "tools/tavixctl/controls.h"
 #include "tools/tavixctl/headless_prompts.h"
 #include "tools/tavixctl/options.h"
 
 namespace tavixctl {
 
-struct HostEnvironment {
+struct HostEnvironment : automation::HostKit<platform::RealClock, LinePrompts> {
   HostEnvironment(const std::string& settingsFile, std::ostream& out)
-      : ports(settingsFile), prompts(out) {}
+      : HostKit(settingsFile, out) {}
 
-  platform::RealClock clock;
-  platform::PollLoop loop{clock};
-  platform::PortDirectory ports;
   std::ofstream simLog;
   std::unique_ptr<platform::LoopbackDevice> device;
-  LinePrompts prompts;
-  automation::BasicSite site{loop, ports, prompts};
 };
 
 // Builds the environment the options ask for; null, with the reason, when it cannot.
