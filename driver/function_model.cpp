@@ -2,67 +2,12 @@
 
 #include <initializer_list>
 
-#include "driver/code_sets.h"
 #include "driver/error_codes.h"
 
 namespace driver {
 
 namespace {
 
-constexpr uint16_t terms(std::initializer_list<int> codes) {
-  uint16_t mask = 0;
-  for (int t : codes) mask = static_cast<uint16_t>(mask | (1u << t));
-  return mask;
-}
-constexpr uint16_t kAllTerms = terms({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-
-struct FunctionRow {
-  uint8_t code;
-  uint16_t textEntry;
-  const char* suffix;  // appended to the entry's text in every language
-  uint16_t validTerminals;
-  uint8_t defaultTerminal;
-  uint8_t rangeCount;  // range codes 1..rangeCount
-};
-
-// clang-format off
-constexpr FunctionRow kFunctions[kFunctionCount] = {
-  // code  text  suffix       valid terminals        default  ranges
-    {0,   200, "",          kAllTerms,              0,       0},  // No Function
-    {1,   201, "",          terms({1}),             1,       4},  // DC Volts (2 wire)
-    {2,   202, "",          terms({3}),             3,       4},  // DC Volts (4 wire)
-    {3,   204, "",          terms({1}),             1,       2},  // DC High Volts
-    {4,   205, "",          terms({1, 2}),          1,       4},  // AC Volts (2 wire)
-    {5,   206, "",          terms({3}),             3,       4},  // AC Volts (4 wire)
-    {6,   207, "",          terms({1}),             1,       2},  // AC High Volts
-    {7,   210, "",          terms({1, 2}),          1,       4},  // DC Low Current
-    {8,   211, "",          terms({4}),             4,       1},  // DC 2A Current
-    {9,   212, "",          terms({4}),             4,       1},  // DC 20A Current
-    {10,  213, "",          terms({1, 2}),          1,       4},  // AC Low Current
-    {11,  214, "",          terms({4}),             4,       1},  // AC 2A Current
-    {12,  215, "",          terms({4}),             4,       1},  // AC 20A Current
-    {13,  220, "",          terms({1, 2}),          1,       1},  // Resistance (2 wire)
-    {14,  221, "",          terms({3}),             3,       1},  // Resistance (4 wire)
-    {15,  230, "",          terms({1, 2}),          1,       9},  // Active Resistance (2 wire)
-    {16,  231, "",          terms({3}),             3,       9},  // Active Resistance (4 wire)
-    {17,  240, "",          terms({1, 2, 3}),       1,       1},  // Capacitance
-    {18,  241, "",          terms({1, 2, 3}),       1,       1},  // Inductance
-    {19,  250, "",          terms({6}),             6,       2},  // Frequency
-    {20,  260, "",          terms({6}),             6,       2},  // Period
-    {21,  270, "",          terms({7}),             7,       2},  // Amplitude
-    {22,  272, "",          terms({7}),             7,       1},  // Amplitude (HV)
-    {23,  271, "",          terms({7}),             7,       2},  // Amplitude (50R)
-    {24,  280, "",          terms({8}),             8,       1},  // Gigahertz Sweep
-    {25,  290, "",          terms({5, 9}),          9,       0},  // DMM (Volts/Resistance)
-    {26,  291, "",          terms({9}),             9,       0},  // DMM (Current)
-    {27,  300, "",          terms({1}),             1,       4},  // Cal DC Volts
-    {28,  301, "",          terms({3}),             3,       9},  // PRT Simulation
-    {29,  302, "",          terms({1, 2}),          1,       2},  // Thermocouple sim
-    {30,  250, "100MHz",    terms({7}),             7,       2},  // Frequency, 100 MHz board
-    {31,  260, "100MHZ",    terms({7}),             7,       2},  // Period, 100 MHz board
-    {32,  205, " HI FREQ",  terms({10}),            10,      4},  // AC Volts, AC Hi Freq board
-};
-// clang-format on
 constexpr uint16_t kBusyTextEntry = 390;
 
 struct TerminalRow {
@@ -135,10 +80,6 @@ constexpr std::array<FunctionSet, kFunctionCount> buildBlocked() {
 }
 constexpr std::array<FunctionSet, kFunctionCount> kBlocked = buildBlocked();
 
-const FunctionRow* rowOf(uint8_t funcCode) {
-  return funcCode < kFunctionCount ? &kFunctions[funcCode] : nullptr;
-}
-
 bool validTerminalCode(uint8_t termCode) {
   return termCode >= 1 && termCode <= kTerminalCount;
 }
@@ -154,7 +95,7 @@ bool IsFunctionValid(uint8_t funcCode) {
 }
 
 uint8_t FunctionRangeCount(uint8_t funcCode) {
-  const FunctionRow* row = rowOf(funcCode);
+  const FunctionEntry* row = functionEntry(funcCode);
   return row ? row->rangeCount : 0;
 }
 
@@ -169,56 +110,49 @@ bool AreFunctionsCompatible(uint8_t newFunc, uint8_t existingFunc) {
 }
 
 uint8_t BuiltInDefaultTerminal(uint8_t funcCode) {
-  const FunctionRow* row = rowOf(funcCode);
+  const FunctionEntry* row = functionEntry(funcCode);
   return row ? row->defaultTerminal : 0;
 }
 
 uint8_t CheckACWaveform(uint8_t funcCode, uint8_t waveform) {
-  if (isOneOf(funcCode, {4, 5, 6, 10, 11, 12})) {
-    return waveform == 1 || waveform == 2 ? kErrNone : kErrInvalidACWaveform;
-  }
-  if (isOneOf(funcCode, {21, 22, 23})) {
-    return waveform == 3 || waveform == 4 ? kErrNone : kErrInvalidParameter;
+  const FunctionEntry* row = functionEntry(funcCode);
+  switch (row ? row->waveform : WaveformKind::None) {
+    case WaveformKind::Synthesiser:
+      return waveform == 1 || waveform == 2 ? kErrNone : kErrInvalidACWaveform;
+    case WaveformKind::Amplitude:
+      return waveform == 3 || waveform == 4 ? kErrNone : kErrInvalidParameter;
+    case WaveformKind::None:
+      break;
   }
   return kErrInvalidForFunction;
 }
 
 std::optional<FrequencyWindow> ACFrequencyWindow(uint8_t funcCode, uint8_t rangeCode) {
-  switch (funcCode) {
-    case 4:
-    case 5:
-      return FrequencyWindow{10, 20000};
-    case 6:
-      return FrequencyWindow{40, 1000};
-    case 10:
-      return FrequencyWindow{10, 1000};
-    case 11:
-    case 12:
-      return FrequencyWindow{20, 500};
-    case 32:
-      // Only the top range of the high-frequency board reaches 1 MHz.
-      return FrequencyWindow{10, rangeCode == 3 ? 1000000.0 : 100000.0};
-    default:
-      return std::nullopt;
-  }
+  const FunctionEntry* row = functionEntry(funcCode);
+  if (!row || row->acFrequency.highest == 0) return std::nullopt;
+  const AcFrequencyRule& rule = row->acFrequency;
+  const bool wide = rule.wideRange != 0 && rangeCode == rule.wideRange;
+  return FrequencyWindow{rule.lowest, wide ? rule.wideHighest : rule.highest};
 }
 
 RampRule RampRuleFor(uint8_t funcCode) {
-  if (isOneOf(funcCode, {3, 6, 22})) return {RampKind::HighVoltage, 100};
-  if (isOneOf(funcCode, {8, 9, 11, 12})) return {RampKind::HighCurrent, 10};
-  return {};
+  const FunctionEntry* row = functionEntry(funcCode);
+  return row ? row->ramp : RampRule{};
 }
 
 bool ClampsNegativeToZero(uint8_t funcCode) {
-  return isOneOf(funcCode, {4, 5, 6, 10, 11, 12, 15, 16, 21, 22, 23, 32});
+  const FunctionEntry* row = functionEntry(funcCode);
+  return row && row->clampsNegativeToZero();
 }
 
 bool IsVoltageSourceFunction(uint8_t funcCode) {
-  return (funcCode >= 1 && funcCode <= 12) || isOneOf(funcCode, {21, 22, 23, 27});
+  const FunctionEntry* row = functionEntry(funcCode);
+  return row && row->calHome == CalHome::VoltageSource;
 }
 
 bool IsResistanceCalFunction(uint8_t funcCode) {
-  return funcCode == 15 || funcCode == 16;
+  const FunctionEntry* row = functionEntry(funcCode);
+  return row && row->calHome == CalHome::Resistance;
 }
 
 FunctionModel::FunctionModel() {
@@ -226,7 +160,7 @@ FunctionModel::FunctionModel() {
 }
 
 void FunctionModel::reset() {
-  for (uint8_t f = 0; f < kFunctionCount; ++f) defaults_[f] = kFunctions[f].defaultTerminal;
+  for (uint8_t f = 0; f < kFunctionCount; ++f) defaults_[f] = functionEntry(f)->defaultTerminal;
   setAllTerminalsPresent(true);
   for (uint8_t o = 1; o <= kOptionCount; ++o) optionPresent_[o] = true;
 }
@@ -250,7 +184,7 @@ uint8_t FunctionModel::FunctionGetName(const TextTable& texts, uint8_t locale, u
     sName = texts.text(locale, kBusyTextEntry);
     return kErrNone;
   }
-  const FunctionRow* row = rowOf(funcCode);
+  const FunctionEntry* row = functionEntry(funcCode);
   if (!row) return kErrInvalidFunction;
   sName = texts.text(locale, row->textEntry) + row->suffix;
   return kErrNone;
@@ -258,7 +192,7 @@ uint8_t FunctionModel::FunctionGetName(const TextTable& texts, uint8_t locale, u
 
 uint8_t FunctionModel::FunctionGetValidTerminals(uint8_t funcCode, std::string& sTerms) const {
   sTerms.clear();
-  if (!rowOf(funcCode)) return kErrInvalidFunction;
+  if (!functionEntry(funcCode)) return kErrInvalidFunction;
   for (uint8_t t = 1; t <= kTerminalCount; ++t) {
     if (FunctionIsTerminalValid(funcCode, t) != kErrNone) continue;
     if (!sTerms.empty()) sTerms += ',';
@@ -274,7 +208,7 @@ uint8_t FunctionModel::FunctionSetDefaultTerminal(uint8_t funcCode, uint8_t term
 }
 
 uint8_t FunctionModel::FunctionGetDefaultTerminal(uint8_t funcCode, uint8_t& termCode) const {
-  if (!rowOf(funcCode)) return kErrInvalidFunction;
+  if (!functionEntry(funcCode)) return kErrInvalidFunction;
   termCode = defaults_[funcCode];
   return kErrNone;
 }
@@ -282,7 +216,7 @@ uint8_t FunctionModel::FunctionGetDefaultTerminal(uint8_t funcCode, uint8_t& ter
 // "Busy" passes the function-code test elsewhere but has no row here, so it is refused as an
 // invalid function rather than read past the table.
 uint8_t FunctionModel::FunctionIsTerminalValid(uint8_t funcCode, uint8_t termCode) const {
-  const FunctionRow* row = rowOf(funcCode);
+  const FunctionEntry* row = functionEntry(funcCode);
   if (!row) return kErrInvalidFunction;
   if (TerminalIsPresent(termCode) != kErrNone) return kErrInvalidTerminal;
   if ((row->validTerminals & (1u << termCode)) == 0) return kErrInvalidForFunction;

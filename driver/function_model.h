@@ -16,13 +16,12 @@
 #include <optional>
 #include <string>
 
+#include "driver/function_table.h"
 #include "driver/text_table.h"
 
 namespace driver {
 
-constexpr uint8_t kFunctionCount = 33;  // codes 0..32 have a row in the tables
-constexpr uint8_t kFunctionBusy = 254;
-constexpr uint8_t kTerminalCount = 10;
+constexpr uint8_t kFunctionBusy = code(Function::Busy);
 constexpr uint8_t kOptionCount = 7;
 
 // 0..32 and 254.
@@ -51,19 +50,12 @@ struct FrequencyWindow {
 };
 std::optional<FrequencyWindow> ACFrequencyWindow(uint8_t funcCode, uint8_t rangeCode);
 
-// High voltage and high current outputs move in steps of `step` whenever the change is larger
-// than one step; everything else is applied at once.
-enum class RampKind : uint8_t { None, HighVoltage, HighCurrent };
-struct RampRule {
-  RampKind kind = RampKind::None;
-  double step = 0;
-};
 RampRule RampRuleFor(uint8_t funcCode);
 
 // AC and amplitude outputs have no sign: a negative value is applied as 0.
 bool ClampsNegativeToZero(uint8_t funcCode);
-// Functions whose calibration factors live on the voltage source board (1..12, 21..23, 27) and
-// on the resistance board (15, 16).
+// Functions whose calibration factors live on the voltage source board and on the resistance
+// board.
 bool IsVoltageSourceFunction(uint8_t funcCode);
 bool IsResistanceCalFunction(uint8_t funcCode);
 
