@@ -1,6 +1,5 @@
 #include "driver/function_sequences.h"
 
-#include <algorithm>
 #include <array>
 
 #include "driver/boards/ac_high_frequency_board.h"
@@ -14,13 +13,15 @@
 #include "driver/boards/voltage_source_board.h"
 #include "driver/error_codes.h"
 #include "driver/first_failure.h"
+#include "driver/function_table.h"
 #include "driver/pauses.h"
 
 namespace driver {
 namespace {
 
-constexpr uint8_t kTermTimeMarker = 7;
-constexpr uint8_t kTermDmmHigh = 9, kTermDmmLow = 5;
+// The time-marker board's output leaves through the amplitude BNC.
+constexpr uint8_t kTermTimeMarker = code(Terminal::AmplitudeBnc);
+constexpr uint8_t kTermDmmHigh = code(Terminal::DmmHigh), kTermDmmLow = code(Terminal::DmmLow);
 
 // The release operations, each given the terminal being released.
 uint8_t sourceOff(uint8_t) {
@@ -76,30 +77,29 @@ struct ReleaseStep {
   uint8_t (*operation)(uint8_t termCode);
   uint32_t pauseMs;  // after the operation
 };
-// The functions a release sequence serves, and its steps in order; the result is the last
-// operation's.
+// A release sequence's steps in order; the result is the last operation's.
 struct ReleaseRow {
-  std::array<uint8_t, 5> functions;  // 0 pads
+  ReleaseRoute route;
   std::array<ReleaseStep, 6> steps;  // a null operation ends the sequence
 };
 // clang-format off
 const ReleaseRow kReleaseSequences[] = {
-    {{1, 2, 29},            {{{sourceOff, 100}, {terminalOff, 50}, {attenuatorOff, 0}}}},
-    {{3, 6},                {{{sourceOff, 1000}, {terminalOff, 100}, {highVoltageOff, 50}, {synthesiserOff, 50}}}},
-    {{4, 5},                {{{sourceOff, 100}, {terminalOff, 50}, {synthesiserOff, 50}, {attenuatorOff, 0}}}},
-    {{7},                   {{{sourceOff, 100}, {terminalOff, 100}, {currentOff, 100}, {matrixOff, 100}}}},
-    {{8, 9},                {{{sourceOff, 500}, {terminalOff, 100}, {highCurrentOff, 100}}}},
-    {{10},                  {{{sourceOff, 100}, {terminalOff, 100}, {synthesiserOff, 50}, {currentOff, 100}, {matrixOff, 100}}}},
-    {{11, 12},              {{{sourceOff, 500}, {terminalOff, 100}, {highCurrentOff, 100}, {synthesiserOff, 50}}}},
-    {{13, 14, 15, 16, 28},  {{{terminalOff, 100}, {resistanceOff, 100}, {matrixOff, 100}}}},
-    {{17, 18},              {{{terminalOff, 100}, {capacitanceInductanceOff, 100}, {matrixOff, 100}}}},
-    {{19, 20, 30, 31},      {{{terminalOff, 100}, {frequencyStop, 150}}}},
-    {{21, 23},              {{{timeMarkerTerminalOff, 100}, {sourceOff, 100}, {timeMarkerStop, 100}}}},
-    {{22},                  {{{timeMarkerTerminalOff, 100}, {sourceOff, 1000}, {timeMarkerStop, 100}, {highVoltageOff, 50}, {synthesiserOff, 50}}}},
-    {{24},                  {}},
-    {{25, 26},              {{{dmmHighOff, 0}, {dmmLowOff, 0}}}},
-    {{27},                  {{{sourceOff, 100}, {terminalOff, 50}, {matrixOff, 100}}}},
-    {{32},                  {{{sourceOff, 100}, {hiFreqOff, 0}}}},
+    {ReleaseRoute::Source,                {{{sourceOff, 100}, {terminalOff, 50}, {attenuatorOff, 0}}}},
+    {ReleaseRoute::HighVoltage,           {{{sourceOff, 1000}, {terminalOff, 100}, {highVoltageOff, 50}, {synthesiserOff, 50}}}},
+    {ReleaseRoute::Synthesiser,           {{{sourceOff, 100}, {terminalOff, 50}, {synthesiserOff, 50}, {attenuatorOff, 0}}}},
+    {ReleaseRoute::Current,               {{{sourceOff, 100}, {terminalOff, 100}, {currentOff, 100}, {matrixOff, 100}}}},
+    {ReleaseRoute::HighCurrentDc,         {{{sourceOff, 500}, {terminalOff, 100}, {highCurrentOff, 100}}}},
+    {ReleaseRoute::AcLowCurrent,          {{{sourceOff, 100}, {terminalOff, 100}, {synthesiserOff, 50}, {currentOff, 100}, {matrixOff, 100}}}},
+    {ReleaseRoute::HighCurrentAc,         {{{sourceOff, 500}, {terminalOff, 100}, {highCurrentOff, 100}, {synthesiserOff, 50}}}},
+    {ReleaseRoute::Resistance,            {{{terminalOff, 100}, {resistanceOff, 100}, {matrixOff, 100}}}},
+    {ReleaseRoute::CapacitanceInductance, {{{terminalOff, 100}, {capacitanceInductanceOff, 100}, {matrixOff, 100}}}},
+    {ReleaseRoute::Frequency,             {{{terminalOff, 100}, {frequencyStop, 150}}}},
+    {ReleaseRoute::Amplitude,             {{{timeMarkerTerminalOff, 100}, {sourceOff, 100}, {timeMarkerStop, 100}}}},
+    {ReleaseRoute::AmplitudeHighVolts,    {{{timeMarkerTerminalOff, 100}, {sourceOff, 1000}, {timeMarkerStop, 100}, {highVoltageOff, 50}, {synthesiserOff, 50}}}},
+    {ReleaseRoute::Sweep,                 {}},
+    {ReleaseRoute::Dmm,                   {{{dmmHighOff, 0}, {dmmLowOff, 0}}}},
+    {ReleaseRoute::CalVolts,              {{{sourceOff, 100}, {terminalOff, 50}, {matrixOff, 100}}}},
+    {ReleaseRoute::HiFreq,                {{{sourceOff, 100}, {hiFreqOff, 0}}}},
 };
 // clang-format on
 
@@ -110,83 +110,71 @@ void followAcFrequency() {
 }  // namespace
 
 uint8_t RunSelectionSequence(uint8_t t, uint8_t f) {
+  const FunctionEntry* row = functionEntry(f);
   FirstFailure r;
-  switch (f) {
-    case 1:
-    case 2:
-    case 21:
-    case 23:
-    case 29:
+  switch (row ? row->selection : SelectionRoute::None) {
+    case SelectionRoute::Source:
       VSrcSetACFreq(0);
       break;
-    case 3:
-    case 22:
-      r.note(ACSetFunction(3));
+    case SelectionRoute::HighVoltage:
+      r.note(ACSetFunction(code(Function::DcHighVolts)));
       SleepMs(50);
       VSrcSetACFreq(0);
       break;
-    case 4:
-    case 5:
-    case 6:
+    case SelectionRoute::Synthesiser:
       r.note(ACSetFunction(f));
       SleepMs(50);
       followAcFrequency();
       break;
-    case 7:
-    case 27:
+    case SelectionRoute::MatrixSource:
       r.note(MatSetFunction(t, f));
       SleepMs(100);
       VSrcSetACFreq(0);
       break;
-    case 8:
-    case 9:
+    case SelectionRoute::HighCurrentDc:
       r.note(HISelectAC(false));
       SleepMs(100);
       VSrcSetACFreq(0);
       break;
-    case 10:
-      r.note(MatSetFunction(t, 10));
+    case SelectionRoute::MatrixSynthesiser:
+      r.note(MatSetFunction(t, f));
       SleepMs(100);
-      r.note(ACSetFunction(10));
+      r.note(ACSetFunction(f));
       SleepMs(50);
       followAcFrequency();
       break;
-    case 11:
-    case 12:
+    case SelectionRoute::HighCurrentAc:
       r.note(HISelectAC(true));
       SleepMs(100);
       r.note(ACSetFunction(f));
       SleepMs(100);
       followAcFrequency();
       break;
-    case 13:
-    case 14:
-    case 15:
-    case 17:
-    case 18:
+    case SelectionRoute::Matrix:
       r.note(MatSetFunction(t, f));
       SleepMs(100);
       break;
-    case 16:
-    case 28:
-      r.note(MatSetFunction(t, 16));
+    case SelectionRoute::MatrixFourWire:
+      r.note(MatSetFunction(t, code(Function::ActiveResistance4Wire)));
       SleepMs(100);
       break;
-    case 25:
+    case SelectionRoute::Dmm:
       r.note(TermConnectDMM(t));
       break;
-    case 26:
+    case SelectionRoute::DmmCurrent:
       r.note(TermConnectDMMCurrent());
       break;
-    default:  // 19, 20, 24, 30, 31, 32: nothing to route
+    case SelectionRoute::None:  // nothing to route
       break;
   }
   return r.result();
 }
 
 uint8_t RunReleaseSequence(uint8_t t, uint8_t f) {
+  const FunctionEntry* function = functionEntry(f);
+  if (!function) return kErrInvalidFunction;
   for (const ReleaseRow& row : kReleaseSequences) {
-    if (std::find(row.functions.begin(), row.functions.end(), f) == row.functions.end()) continue;
+    if (row.route != function->release) continue;
     uint8_t result = kErrNone;
     for (const ReleaseStep& step : row.steps) {
       if (!step.operation) break;
@@ -195,7 +183,7 @@ uint8_t RunReleaseSequence(uint8_t t, uint8_t f) {
     }
     return result;
   }
-  return kErrInvalidFunction;
+  return kErrInvalidFunction;  // ReleaseRoute::None
 }
 
 }  // namespace driver

@@ -11,7 +11,7 @@
 namespace driver {
 
 uint8_t RunSelectionSequence(uint8_t termCode, uint8_t funcCode);
-// 12 for a function without a release sequence (0, or above 32).
+// 12 for a function without a release sequence: none (0), "Busy" or an unknown code.
 uint8_t RunReleaseSequence(uint8_t termCode, uint8_t funcCode);
 
 }  // namespace driver
