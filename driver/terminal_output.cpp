@@ -11,6 +11,7 @@
 #include "driver/calibration.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
+#include "driver/function_table.h"
 #include "driver/health_poll.h"
 #include "driver/operation_status.h"
 #include "driver/output_control.h"
@@ -42,34 +43,21 @@ struct StepResult {
 // Applies one step value; `actual` receives what the board produced.
 class StepApplier {
  public:
-  StepApplier(uint8_t termCode, uint8_t funcCode) : term_(termCode), func_(funcCode) {}
+  StepApplier(uint8_t termCode, const FunctionEntry& row)
+      : term_(termCode), func_(row.code()), kind_(row.step) {}
 
   StepResult apply(double prev, double v, double step, double& actual) {
     const bool useCal = UsingCalFactors();
-    switch (func_) {
-      case 1:
-      case 2:
-      case 4:
-      case 5:
-      case 21:
-      case 23:
-      case 27:
-      case 29:
-      case 32:
+    switch (kind_) {
+      case StepKind::Source:
         return {VSrcSetOutput(v, actual, useCal)};
-      case 3:
-      case 6:
-      case 22:
+      case StepKind::HighVoltage:
         return highVoltage(prev, v, step, actual, useCal);
-      case 7:
-      case 10: {
+      case StepKind::Current: {
         const uint8_t r = VSrcSetOutput(v, actual, useCal);
         return afterPoll(r, v);
       }
-      case 8:
-      case 9:
-      case 11:
-      case 12: {
+      case StepKind::HighCurrent: {
         if (negative(v) != negative(prev)) {
           double zero = 0;
           VSrcSetOutput(0, zero, useCal);
@@ -78,27 +66,21 @@ class StepApplier {
         const uint8_t r = VSrcSetOutput(v, actual, useCal);
         return afterPoll(r, v);
       }
-      case 13:
-      case 14:
-      case 15:
-      case 16:
-      case 28:
+      case StepKind::Resistance:
         return {ResSetOutput(func_, v, actual, useCal)};
-      case 17:
-      case 18:
+      case StepKind::CapacitanceInductance:
         return {CLSetOutput(func_, v, actual)};
-      case 19:
-      case 20:
+      case StepKind::MatrixFrequency:
         return {MatSetFreqOrPeriod(func_, v, actual)};
-      case 30:
-      case 31:
+      case StepKind::TimeMarkerFrequency:
         return {TimeSetFreqOrPeriod(func_, v, actual)};
-      case 24:
+      case StepKind::Sweep:
         actual = v;
         return {};
-      default:
-        return {kErrInvalidForFunction};
+      case StepKind::None:
+        break;
     }
+    return {kErrInvalidForFunction};
   }
 
   // The code of the last forced health poll that found something.
@@ -147,14 +129,9 @@ class StepApplier {
 
   uint8_t term_;
   uint8_t func_;
+  StepKind kind_;
   uint8_t poll_ = kErrNone;
 };
-
-// Functions that take an output value: every function code but none, "Busy" and the DMM
-// connections.
-bool takesOutput(uint8_t f) {
-  return f >= 1 && f < kFunctionCount && f != 25 && f != 26;
-}
 
 }  // namespace
 
@@ -174,16 +151,17 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
   if (st.functions.TerminalIsPresent(t) != kErrNone) return kErrInvalidTerminal;
   TerminalRecord& rec = st.terminals[t];
   const uint8_t f = rec.function;
-  if (!takesOutput(f)) return kErrInvalidForTerminalState;
+  const FunctionEntry* row = functionEntry(f);
+  if (!row || !row->takesOutput()) return kErrInvalidForTerminalState;
   if (rec.range == 0) return kErrNoRangeSet;
   if (!std::isfinite(x)) return kErrInvalidParameter;
   // Temperature simulation needs the conversion tables, which this driver does not load.
-  if (f == 28 || f == 29) return kErrOperationUnavailable;
-  if (x < 0 && ClampsNegativeToZero(f)) x = 0;
+  if (row->isTemperature()) return kErrOperationUnavailable;
+  if (x < 0 && row->clampsNegativeToZero()) x = 0;
 
   // A ramp towards a value the range cannot produce would only repeat its limit, step after
   // step; refused before any step is counted, as a far target has more steps than a count holds.
-  if (RampRuleFor(f).kind != RampKind::None && !VSrcReaches(x)) return kErrInvalidOutputValue;
+  if (row->ramp.kind != RampKind::None && !VSrcReaches(x)) return kErrInvalidOutputValue;
   RampPlan plan = PlanRamp(f, rec.output, x, bUseRamping);
 
   RampForm form;
@@ -195,7 +173,7 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
   }
   const bool rampUp = std::fabs(x) >= std::fabs(rec.output);
 
-  StepApplier applier(t, f);
+  StepApplier applier(t, *row);
   uint8_t result = kErrNone;
   double prev = rec.output;
   double actual = rec.output;
