@@ -10,9 +10,9 @@
 #include "driver/boards/resistance_board.h"
 #include "driver/boards/terminal_relay_board.h"
 #include "driver/boards/voltage_source_board.h"
-#include "driver/code_sets.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
+#include "driver/function_table.h"
 #include "driver/notifier.h"
 #include "driver/output_control.h"
 
@@ -59,23 +59,16 @@ constexpr BoardCodes kNamedCodes[kPollBoards + 1] = {
     {kErrBoardReset, kErrBoardStopped},              // 12
 };
 
+// The board behind each poll index 1..12.
+constexpr BoardId kPollBoardIds[kPollBoards] = {
+    BoardId::HV,   BoardId::HiCurr,   BoardId::VSrc, BoardId::AC,
+    BoardId::Curr, BoardId::Mat,      BoardId::Term, BoardId::Res,
+    BoardId::CL,   BoardId::Scope100, BoardId::BNC,  BoardId::ACHiFreq,
+};
+
 bool boardServes(int board, uint8_t f) {
-  switch (board) {
-    case kPollHV:
-      return isOneOf(f, {3, 6, 22});
-    case kPollHighCurrent:
-      return isOneOf(f, {8, 9, 11, 12});
-    case kPollVSource:
-      return (f >= 1 && f <= 12) || isOneOf(f, {21, 22, 23, 27});
-    case kPollCurrent:
-      return f >= 7 && f <= 12;
-    case kPollResistance:
-      return f == 15 || f == 16;
-    case kPollCL:
-      return f == 17 || f == 18;
-    default:
-      return false;
-  }
+  const FunctionEntry* row = functionEntry(f);
+  return row && row->watches(kPollBoardIds[board - 1]);
 }
 
 // Some terminal that is not being switched has a function the board serves.
@@ -246,8 +239,11 @@ bool GetOverloadErrorState(uint8_t termCode) {
   if (st.functions.TerminalIsPresent(termCode) != kErrNone) return false;
   const TerminalRecord& rec = st.terminals[termCode];
   if (rec.changing || rec.output == 0) return false;
-  if (rec.function == 7 || rec.function == 10) return IGetOverload();
-  if (isOneOf(rec.function, {8, 9, 11, 12})) return HIGetOverload();
+  const FunctionEntry* row = functionEntry(rec.function);
+  if (!row) return false;
+  // Behind the high-current amplifier the overload is its own, not the current board's.
+  if (row->watches(BoardId::HiCurr)) return HIGetOverload();
+  if (row->watches(BoardId::Curr)) return IGetOverload();
   return false;
 }
 
