@@ -1,5 +1,6 @@
 #include "driver/output_control.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "driver/boards/ac_high_frequency_board.h"
@@ -10,11 +11,11 @@
 #include "driver/boards/resistance_board.h"
 #include "driver/boards/terminal_relay_board.h"
 #include "driver/boards/voltage_source_board.h"
-#include "driver/code_sets.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/first_failure.h"
 #include "driver/function_sequences.h"
+#include "driver/function_table.h"
 #include "driver/operation_status.h"
 #include "driver/pauses.h"
 #include "driver/terminal_output.h"
@@ -23,22 +24,20 @@
 namespace driver {
 namespace {
 
-constexpr uint8_t kTermMain = 1, kTermAux = 2, kTermFourWire = 3, kTermHiFreq = 10;
+constexpr uint8_t kNoFunction = code(Function::NoFunction);
+constexpr uint8_t kTermMain = code(Terminal::Main), kTermAux = code(Terminal::Aux);
+constexpr uint8_t kTermFourWire = code(Terminal::FourWire), kTermHiFreq = code(Terminal::AcHiFreq);
 constexpr uint32_t kRelayPauseMs = 50;
 constexpr uint32_t kHighVoltageSettleMs = 1000, kHighCurrentSettleMs = 500;
 constexpr uint32_t kAfterFrequencyMs = 300, kHiFreqReadBackMs = 50;
 constexpr double kDutyScale = 10000;
 constexpr uint32_t kDutyCountMax = 16'777'215;
-constexpr uint8_t kStateCount = 3;  // lamp states 0..2
+constexpr uint8_t kStateCount = 3;           // lamp states 0..2
+constexpr uint8_t kCalVoltsSourceRange = 4;  // the top source range
 
-bool isHighVoltage(uint8_t f) {
-  return isOneOf(f, {3, 6, 22});
-}
-bool isSynthesiserFunction(uint8_t f) {
-  return isOneOf(f, {4, 5, 6, 10, 11, 12});
-}
-bool isAmplitudeFunction(uint8_t f) {
-  return isOneOf(f, {21, 22, 23});
+WaveformKind waveformOf(uint8_t f) {
+  const FunctionEntry* row = functionEntry(f);
+  return row ? row->waveform : WaveformKind::None;
 }
 
 // The record of a present terminal, or null (the caller answers 11).
@@ -70,68 +69,57 @@ uint8_t attenuationFor(uint8_t range) {
 
 // Switches the boards behind function f to range r; `stored` receives the range the terminal
 // then holds.
-uint8_t selectBoardRange(uint8_t t, uint8_t f, uint8_t r, uint8_t& stored) {
+uint8_t selectBoardRange(uint8_t t, const FunctionEntry& row, uint8_t r, uint8_t& stored) {
+  const uint8_t f = row.code();
   stored = r;
-  switch (f) {
-    case 1:
-    case 4:
-    case 29:
+  switch (row.range) {
+    case RangeRoute::DirectSource:
       TermSetAttenuation(attenuationFor(r));
       return VSrcSetRange(f, t, r);
-    case 2:
-    case 5:
+    case RangeRoute::DividedSource:
       // The two-wire outputs share one source range below the top one, divided down by the
       // terminal relay's attenuator.
       stored = r <= 3 ? 3 : 4;
       TermSetAttenuation(r <= 3 ? 2 : 0);
       return VSrcSetRange(f, t, stored);
-    case 3:
-    case 6: {
+    case RangeRoute::HighVoltage: {
       WaitSettled(kHighVoltageSettleMs);
       const uint8_t hv = HVSetRange(f, r);
       return firstFailure({hv, VSrcSetRange(f, t, r)});
     }
-    case 7:
-    case 10: {
+    case RangeRoute::Current: {
       const uint8_t i = ISetRange(r);
       return firstFailure({i, VSrcSetRange(f, t, r)});
     }
-    case 8:
-    case 9:
-    case 11:
-    case 12: {
+    case RangeRoute::HighCurrent: {
       WaitSettled(kHighCurrentSettleMs);
       const uint8_t hi = HISetRange(f, r);
       return firstFailure({hi, VSrcSetRange(f, t, r)});
     }
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 28:
+    case RangeRoute::Resistance:
       return ResSetActiveRange(f, r);
-    case 21:
-    case 22:
-    case 23: {
+    case RangeRoute::Amplitude: {
       uint8_t hv = kErrNone;
-      if (f == 22) {
+      if (row.usesHighVoltage()) {
         WaitSettled(kHighVoltageSettleMs);
-        hv = HVSetRange(22, r);
+        hv = HVSetRange(f, r);
       }
       const uint8_t v = VSrcSetRange(f, t, r);
       const uint8_t bncFunction = BNCSetFunction(f);
       return firstFailure({hv, v, bncFunction, BNCSetRange(r)});
     }
-    case 27:
+    case RangeRoute::CalVolts:
       TermSetAttenuation(0);
-      return VSrcSetRange(27, t, 4);
-    case 32: {
+      return VSrcSetRange(f, t, kCalVoltsSourceRange);
+    case RangeRoute::HiFreq: {
+      // The source runs as it does for AC volts on the main terminals.
       const uint8_t hf = ACHiFreqSetRange(r);
-      return firstFailure({hf, VSrcSetRange(4, t, r)});
+      return firstFailure({hf, VSrcSetRange(code(Function::AcVolts2Wire), t, r)});
     }
-    default:  // 17..20, 24, 30, 31: the range is the terminal's alone
-      return kErrNone;
+    case RangeRoute::None:  // the range is the terminal's alone
+      break;
   }
+  return kErrNone;
 }
 
 }  // namespace
@@ -141,8 +129,8 @@ uint8_t TerminalSetFunction(uint8_t t, uint8_t f) {
   DriverState& st = driverState();
   if (const uint8_t r = st.functions.FunctionIsTerminalValid(f, t); r != kErrNone) return r;
   TerminalRecord& rec = st.terminals[t];
-  if (f != 0) {
-    if (rec.function != 0) return kErrInvalidForTerminalState;
+  if (f != kNoFunction) {
+    if (rec.function != kNoFunction) return kErrInvalidForTerminalState;
     for (uint8_t u = 1; u <= kTerminalCount; ++u)
       if (u != t && !AreFunctionsCompatible(f, st.terminals[u].function))
         return kErrFunctionIncompatible;
@@ -152,21 +140,20 @@ uint8_t TerminalSetFunction(uint8_t t, uint8_t f) {
 
   rec.changing = true;
   uint8_t result = kErrNone;
-  if (f == 0) {
-    const uint8_t current = rec.function;
-    result = current == 0 || current >= kFunctionCount ? uint8_t{kErrInvalidFunction}
-                                                       : RunReleaseSequence(t, current);
-    rec.function = 0;
+  if (f == kNoFunction) {
+    result = RunReleaseSequence(t, rec.function);
+    rec.function = kNoFunction;
     rec.range = 0;
     auto free = [&](uint8_t u) {
-      st.terminals[u].function = 0;
+      st.terminals[u].function = kNoFunction;
       st.terminals[u].range = 0;
     };
     if (t == kTermFourWire) {
       free(kTermMain);
       free(kTermAux);
-    } else if ((t == kTermMain || t == kTermAux) && st.terminals[kTermMain].function == 0 &&
-               st.terminals[kTermAux].function == 0) {
+    } else if ((t == kTermMain || t == kTermAux) &&
+               st.terminals[kTermMain].function == kNoFunction &&
+               st.terminals[kTermAux].function == kNoFunction) {
       free(kTermFourWire);
     }
   } else {
@@ -221,9 +208,11 @@ uint8_t TerminalSetRange(uint8_t t, uint8_t r) {
   if (!rec) return kErrInvalidTerminal;
   const uint8_t f = rec->function;
   if (const uint8_t valid = IsRangeValid(f, r); valid != kErrNone) return valid;
+  const FunctionEntry& row = *functionEntry(f);  // a function with ranges has a row
 
   const DriverState& st = driverState();
-  const bool coldJunctionOnly = f == 29 && st.settings.cjcOn && st.lastTcVoltage == 0;
+  const bool coldJunctionOnly = row.function == Function::ThermocoupleSimulation &&
+                                st.settings.cjcOn && st.lastTcVoltage == 0;
   uint8_t result = kErrNone;
   uint8_t stored = r;
   if (rec->output != 0 && !coldJunctionOnly) {
@@ -232,14 +221,14 @@ uint8_t TerminalSetRange(uint8_t t, uint8_t r) {
     rec->changing = true;
     TermDisconnectTerminal(t);
     SleepMs(kRelayPauseMs);
-    result = selectBoardRange(t, f, r, stored);
+    result = selectBoardRange(t, row, r, stored);
   }
   // The terminal relay gets its function back in every case, also after a refusal, so the
   // terminal never stays disconnected behind a range that did not change.
   SleepMs(kRelayPauseMs);
   const uint8_t relay = TermSetTerminal(t, f);
   SleepMs(kRelayPauseMs);
-  const uint8_t trip = isHighVoltage(f) ? HVResetTrip() : uint8_t{kErrNone};
+  const uint8_t trip = row.usesHighVoltage() ? HVResetTrip() : uint8_t{kErrNone};
   rec->changing = false;
   result = firstFailure({result, relay, trip});
   if (result == kErrNone) rec->range = stored;
@@ -257,7 +246,8 @@ uint8_t TerminalGetOutput(uint8_t t, double& fdOutput) {
   const TerminalRecord* rec = presentRecord(t);
   if (!rec) return kErrInvalidTerminal;
   // A temperature would come back through the conversion tables, which are not loaded.
-  if (rec->function == 28 || rec->function == 29) return kErrOperationUnavailable;
+  if (const FunctionEntry* row = functionEntry(rec->function); row && row->isTemperature())
+    return kErrOperationUnavailable;
   fdOutput = rec->output;
   return kErrNone;
 }
@@ -267,13 +257,14 @@ uint8_t TerminalSetACFreq(uint8_t t, double hz) {
   if (!rec) return kErrInvalidTerminal;
   const std::optional<FrequencyWindow> window = ACFrequencyWindow(rec->function, rec->range);
   if (!window) return kErrInvalidForFunction;
+  const FunctionEntry& row = *functionEntry(rec->function);  // a function with a window has a row
   if (std::isnan(hz)) return kErrInvalidParameter;
   hz = std::clamp(hz, window->lowest, window->highest);
 
   const bool hiFreq = t == kTermHiFreq;
   if (const uint8_t r = hiFreq ? ACHiFreqSetFrequency(hz) : ACSetFrequency(hz); r != kErrNone)
     return r;
-  if (isOneOf(rec->function, {6, 11, 12})) SleepMs(kAfterFrequencyMs);
+  if (row.pausesAfterFrequency()) SleepMs(kAfterFrequencyMs);
   double actual = 0;
   if (hiFreq) {
     SleepMs(kHiFreqReadBackMs);
@@ -295,19 +286,22 @@ uint8_t TerminalSetACWaveform(uint8_t t, uint8_t waveform) {
   const TerminalRecord* rec = presentRecord(t);
   if (!rec) return kErrInvalidTerminal;
   if (const uint8_t r = CheckACWaveform(rec->function, waveform); r != kErrNone) return r;
-  return isAmplitudeFunction(rec->function) ? BNCSetCoupling(waveform) : ACSetWaveform(waveform);
+  return waveformOf(rec->function) == WaveformKind::Amplitude ? BNCSetCoupling(waveform)
+                                                              : ACSetWaveform(waveform);
 }
 
 uint8_t TerminalGetACWaveform(uint8_t t, uint8_t& waveform) {
   const TerminalRecord* rec = presentRecord(t);
   if (!rec) return kErrInvalidTerminal;
-  if (isSynthesiserFunction(rec->function)) {
-    waveform = static_cast<uint8_t>(ACGetWaveform());
-    return kErrNone;
-  }
-  if (isAmplitudeFunction(rec->function)) {
-    waveform = BNCGetCoupling();
-    return kErrNone;
+  switch (waveformOf(rec->function)) {
+    case WaveformKind::Synthesiser:
+      waveform = static_cast<uint8_t>(ACGetWaveform());
+      return kErrNone;
+    case WaveformKind::Amplitude:
+      waveform = BNCGetCoupling();
+      return kErrNone;
+    case WaveformKind::None:
+      break;
   }
   return kErrInvalidForFunction;
 }
@@ -315,7 +309,8 @@ uint8_t TerminalGetACWaveform(uint8_t t, uint8_t& waveform) {
 uint8_t TerminalSetDutyCycle(uint8_t t, double fdDuty) {
   const TerminalRecord* rec = presentRecord(t);
   if (!rec) return kErrInvalidTerminal;
-  if (rec->function != 30 && rec->function != 31) return kErrInvalidForFunction;
+  if (const FunctionEntry* row = functionEntry(rec->function); !row || !row->hasDutyCycle())
+    return kErrInvalidForFunction;
   const double count = std::nearbyint(fdDuty * kDutyScale);
   if (!(count >= 0 && count <= kDutyCountMax)) return kErrInvalidParameter;
   return TimeSetCount(static_cast<uint32_t>(count));
