@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
-#include "automation/variant.h"
+#include "automation/typed_call.h"
 #include "driver/boards/bexa_dispids.h"
 #include "driver/boards/retry_window.h"
 #include "driver/debug_trace.h"
@@ -16,10 +17,6 @@
 
 namespace driver {
 namespace {
-
-using automation::Args;
-using automation::Variant;
-using automation::VarType;
 
 // What a call that never reached the bus control counts as: the bus control's own "Internal
 // System Error". Only zero and non-zero matter here.
@@ -39,31 +36,22 @@ automation::Dispatch* busControl() {
   return form ? form->busControl() : nullptr;
 }
 
-// Calls a bus-control method; its result byte.
-uint8_t callBus(automation::DispId id, Args& args) {
+// Calls a bus-control method; its result byte. A call that never reached the bus control, or
+// whose answer is no byte, counts as unreachable.
+template <class... A>
+uint8_t callBus(automation::DispId id, A&&... args) {
   automation::Dispatch* bus = busControl();
   if (!bus) return kBusUnreachable;
-  Variant result;
-  if (bus->call(id, args, &result)) return kBusUnreachable;
-  auto code = result.to(VarType::Byte);
-  return code ? code->asByte() : kBusUnreachable;
-}
-
-uint8_t callBus(automation::DispId id) {
-  Args none;
-  return callBus(id, none);
-}
-
-uint8_t byteArg(const Variant& v) {
-  auto b = v.to(VarType::Byte);
-  return b ? b->asByte() : 0;
+  auto answer = automation::callAs<uint8_t>(*bus, id, std::forward<A>(args)...);
+  return answer.error ? kBusUnreachable : answer.value;
 }
 
 // One bus access under the failure-counting rule.
-uint8_t countedCall(automation::DispId id, Args& args) {
+template <class... A>
+uint8_t countedCall(automation::DispId id, A&&... args) {
   DriverState& st = driverState();
   if (!st.linkOpen) return kErrNone;
-  if (callBus(id, args) == 0) {
+  if (callBus(id, std::forward<A>(args)...) == 0) {
     st.consecutiveErrors = 0;
     return kErrNone;
   }
@@ -110,13 +98,13 @@ uint8_t BexaCommsOpen() {
   if (callBus(kBexaCommsOpen) != 0) return kErrBexaComms;
   uint8_t echo = 0;
   for (int check = 0; check < 2; ++check) {
-    Args args{Variant(x), Variant(uint8_t{0})};
-    if (callBus(kBexaCommsCheck, args) != 0) {
+    uint8_t answer = 0;
+    if (callBus(kBexaCommsCheck, x, answer) != 0) {
       // A port that opened but cannot be proven is not left open behind the driver's back.
       callBus(kBexaCommsClose);
       return kErrBexaComms;
     }
-    echo = byteArg(args[1]);
+    echo = answer;
   }
   if (echo != expected) {
     callBus(kBexaCommsClose);
@@ -138,25 +126,26 @@ bool BexaIsCommsOpen() {
 }
 
 void BexaSetCommPort(int16_t port) {
-  if (automation::Dispatch* bus = busControl()) bus->put(kBexaCommPort, Variant(port));
+  if (automation::Dispatch* bus = busControl()) automation::putAs(*bus, kBexaCommPort, port);
 }
 
 int16_t BexaGetCommPort() {
-  Variant v;
-  if (automation::Dispatch* bus = busControl(); bus && !bus->get(kBexaCommPort, &v)) {
-    if (auto port = v.to(VarType::I2)) return port->asI2();
+  if (automation::Dispatch* bus = busControl()) {
+    auto port = automation::getAs<int16_t>(*bus, kBexaCommPort);
+    if (!port.error) return port.value;
   }
   return driverState().settings.commPort;
 }
 
 void BexaSetCommPortSettings(const std::string& settings) {
-  if (automation::Dispatch* bus = busControl()) bus->put(kBexaCommPortSettings, Variant(settings));
+  if (automation::Dispatch* bus = busControl())
+    automation::putAs(*bus, kBexaCommPortSettings, settings);
 }
 
 std::string BexaGetCommPortSettings() {
-  Variant v;
-  if (automation::Dispatch* bus = busControl(); bus && !bus->get(kBexaCommPortSettings, &v)) {
-    if (auto text = v.to(VarType::Str)) return text->asStr();
+  if (automation::Dispatch* bus = busControl()) {
+    auto text = automation::getAs<std::string>(*bus, kBexaCommPortSettings);
+    if (!text.error) return text.value;
   }
   return driverState().settings.commSettings;
 }
@@ -164,8 +153,7 @@ std::string BexaGetCommPortSettings() {
 uint8_t BexaBusInitialise() {
   RetryWindow window(DriverClock(), kBusInitialiseWindowSeconds);
   do {
-    Args timing{Variant(kBusTimingCode)};
-    if (callBus(kBexaBusInitialise) == 0 && callBus(kBexaLLSetBusTimings, timing) == 0 &&
+    if (callBus(kBexaBusInitialise) == 0 && callBus(kBexaLLSetBusTimings, kBusTimingCode) == 0 &&
         BexaSet12VSwitchable(true) == 0 && BexaResetModules() == 0) {
       SleepMs(kAfterBusInitialiseMs);
       return kErrNone;
@@ -181,8 +169,7 @@ uint8_t BexaSet12VSwitchable(bool on12V) {
   RetryWindow window(DriverClock(), kSupplyWindowSeconds);
   do {
     TraceDebug(kTraceBusControl, "Bexa-BusSet12VSwitchable", on12V ? "True" : "False", "");
-    Args args{Variant::boolean(on12V)};
-    if (countedCall(kBexaBusSet12VSwitchable, args) == 0) return kErrNone;
+    if (countedCall(kBexaBusSet12VSwitchable, on12V) == 0) return kErrNone;
     pauseBetweenRetries();
   } while (window.open());
   return kErrBexaComms;
@@ -190,36 +177,33 @@ uint8_t BexaSet12VSwitchable(bool on12V) {
 
 uint8_t BexaResetModules() {
   TraceDebug(kTraceBusControl, "Bexa-BusResetModules", "", "");
-  Args none;
-  return countedCall(kBexaBusResetModules, none);
+  return countedCall(kBexaBusResetModules);
 }
 
 uint8_t BexaReadModuleSRQ(bool& active) {
   active = false;
   if (!driverState().linkOpen) return kErrNone;
-  Args args{Variant::boolean(false)};
-  if (callBus(kBexaBusReadModuleSRQ, args) != 0) return kErrBexaComms;
-  auto line = args[0].to(VarType::Bool);
-  active = line && line->asBool();
+  bool line = false;
+  if (callBus(kBexaBusReadModuleSRQ, line) != 0) return kErrBexaComms;
+  active = line;
   return kErrNone;
 }
 
 uint8_t BexaWriteByte(uint8_t addr, uint8_t data) {
-  Args args{Variant(addr), Variant(data)};
-  return countedCall(kBexaBusWriteByte, args);
+  return countedCall(kBexaBusWriteByte, addr, data);
 }
 
 uint8_t BexaReadByte(uint8_t addr, uint8_t& data) {
-  Args args{Variant(addr), Variant(data)};
-  uint8_t r = countedCall(kBexaBusReadByte, args);
-  if (r == 0 && driverState().linkOpen) data = byteArg(args[1]);
+  // The caller's byte changes only on a read that reached the bus and succeeded.
+  uint8_t read = data;
+  uint8_t r = countedCall(kBexaBusReadByte, addr, read);
+  if (r == 0 && driverState().linkOpen) data = read;
   return r;
 }
 
 uint8_t BexaSPISetDataOut(uint8_t data) {
   if (!driverState().linkOpen) return kErrNone;
-  Args args{Variant(data)};
-  return callBus(kBexaSPISetDataOut, args);
+  return callBus(kBexaSPISetDataOut, data);
 }
 
 }  // namespace driver
