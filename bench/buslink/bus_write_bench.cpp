@@ -7,24 +7,15 @@
 #include <unistd.h>
 
 #include "automation/control.h"
-#include "automation/site.h"
+#include "automation/host_kit.h"
 #include "bench/support/pty_peers.h"
 #include "buslink/bexa_control.h"
 #include "buslink/serial_link.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
 #include "sim/bus_controller.h"
 
 namespace {
 
-struct Host {
-  platform::RealClock clock;
-  platform::PollLoop loop{clock};
-  platform::PortDirectory ports;
-  platform::HeadlessPrompts prompts;
-  automation::BasicSite site{loop, ports, prompts};
+struct Host : automation::RealHost {
   sim::BusController controller{clock};
 
   std::unique_ptr<bexa::BexaControl> open(int traceLevel) {

@@ -13,12 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "automation/site.h"
+#include "automation/host_kit.h"
 #include "dmm/dmm_control.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
 #include "tests/dmm/tavix_sim_meter.h"
 
 namespace {
@@ -33,7 +29,7 @@ struct Session {
       if (!sim->start(std::string(TAVIX_BIN_DIR) + "/tavix-sim", {"--wire-timing"}, &error)) return;
       device = sim->meterPath();
     }
-    ports.routeToDevice(1, device);
+    host.ports.routeToDevice(1, device);
     dmm::DMMErrs code = dmm.CommOpen();
     if (!code) code = dmm.InitialiseDMM();
     if (!code) code = dmm.SetFunction(dmm::DMMFunc_DCV);
@@ -44,12 +40,8 @@ struct Session {
 
   std::string error;
   std::unique_ptr<dmm::test::TavixSimMeter> sim;
-  platform::RealClock clock;
-  platform::PollLoop loop{clock};
-  platform::PortDirectory ports;
-  platform::HeadlessPrompts prompts;
-  automation::BasicSite site{loop, ports, prompts};
-  dmm::DMMControl dmm{site};
+  automation::RealHost host;
+  dmm::DMMControl dmm{host.site};
 };
 
 Session& session() {

@@ -74,9 +74,9 @@ DriverHost::DriverHost(int debugMask) {
     failure_ = "no frame log from tavix-sim";
     return;
   }
-  ports_.routeToDevice(1, sim_.device);
+  host_.ports.routeToDevice(1, sim_.device);
 
-  control_.reset(new driver::KVTavixPlus(site_));
+  control_.reset(new driver::KVTavixPlus(host_.site));
   driver_ = static_cast<driver::KVTavixPlus*>(control_.get());
   control_->subscribe([this](const automation::EventInfo& e, automation::Args& args) {
     if (e.name == "OnDebug") onDebug(args[0].asStr(), args[1].asStr());

@@ -16,14 +16,10 @@
 #include <string>
 
 #include "automation/control.h"
-#include "automation/site.h"
+#include "automation/host_kit.h"
 #include "bench/driver/wire_tally.h"
 #include "bench/support/pty_peers.h"
 #include "driver/kvtavixplus.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
 
 namespace bench {
 
@@ -73,11 +69,7 @@ class DriverHost {
   std::string dir_;
   std::string failure_;
   Peer sim_;
-  platform::RealClock clock_;
-  platform::PollLoop loop_{clock_};
-  platform::PortDirectory ports_;
-  platform::HeadlessPrompts prompts_;
-  automation::BasicSite site_{loop_, ports_, prompts_};
+  automation::RealHost host_;
   automation::ControlPtr control_;
   driver::KVTavixPlus* driver_ = nullptr;
 

@@ -13,15 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "automation/site.h"
+#include "automation/host_kit.h"
 #include "bench/driver/driver_host.h"
 #include "bench/driver/wire_tally.h"
 #include "bench/support/pty_peers.h"
 #include "buslink/bexa_control.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
 
 namespace {
 
@@ -41,13 +37,9 @@ void BM_LinkReference(benchmark::State& state) {
     state.SkipWithError(e.what());
     return;
   }
-  platform::RealClock clock;
-  platform::PollLoop loop{clock};
-  platform::PortDirectory ports;
-  platform::HeadlessPrompts prompts;
-  automation::BasicSite site{loop, ports, prompts};
-  ports.routeToDevice(1, sim.device);
-  auto bexa = std::make_unique<bexa::BexaControl>(site);
+  automation::RealHost host;
+  host.ports.routeToDevice(1, sim.device);
+  auto bexa = std::make_unique<bexa::BexaControl>(host.site);
   bexa->initialize();
   bexa->initProperties();
   if (bexa->CommsOpen() != 0) {
@@ -65,7 +57,7 @@ void BM_LinkReference(benchmark::State& state) {
     const uint8_t r = bexa->BusReadByte(kRelayModule, data);
     read += since(t1);
     const auto t2 = std::chrono::steady_clock::now();
-    clock.sleepMs(10);
+    host.clock.sleepMs(10);
     sleep += since(t2);
     state.SetIterationTime(since(t0));
     if (w != 0 || r != 0) {
