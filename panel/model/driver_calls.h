@@ -62,10 +62,13 @@ class DriverCalls {
   void onError(std::function<void(uint8_t code)> handler);
 
  private:
-  uint8_t call(automation::DispId id, automation::Args& args);
-  // A method of a byte and an in/out double (a terminal's output, frequency, duty cycle or
-  // attribute; a temperature source's reading): `value` takes the answer unless the call failed.
-  uint8_t callForDouble(automation::DispId id, uint8_t first, double& value);
+  // The driver's result byte, or kCallFailed with the call's failure kept. Non-const lvalue
+  // arguments take what the driver wrote back, unless the call failed.
+  template <class... A>
+  uint8_t call(automation::DispId id, A&&... args);
+  // A property's value into `value`: 0, or kCallFailed (and `value` untouched).
+  template <class T>
+  uint8_t get(automation::DispId id, T& value);
 
   automation::Dispatch& driver_;
   automation::Error lastError_;
