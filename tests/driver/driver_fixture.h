@@ -12,14 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "automation/site.h"
+#include "automation/host_kit.h"
 #include "driver/boards/bexa_channel.h"
 #include "driver/driver_state.h"
 #include "driver/kvtavixplus.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
 #include "sim/bus_controller.h"
 #include "tests/support/temp_folder.h"
 
@@ -42,7 +38,7 @@ struct Heard {
   std::vector<int> errors;
 };
 
-class DriverFixture : public ::testing::Test {
+class DriverFixture : public ::testing::Test, protected automation::VirtualHost {
  protected:
   DriverFixture() {
     settingsFile = folder_.file("TavixPlus.ini");
@@ -96,11 +92,6 @@ class DriverFixture : public ::testing::Test {
   }
   double elapsedSeconds(int64_t startUs) const { return (clock.nowUs() - startUs) / 1e6; }
 
-  platform::VirtualClock clock;
-  platform::PollLoop loop{clock};
-  platform::PortDirectory ports;
-  platform::HeadlessPrompts prompts;
-  automation::BasicSite site{loop, ports, prompts};
   sim::BusController controller{clock};
   std::string settingsFile;
 

@@ -16,14 +16,10 @@
 #include <vector>
 
 #include "automation/factory.h"
-#include "automation/site.h"
+#include "automation/host_kit.h"
 #include "panel/model/driver_dispids.h"
 #include "panel/model/output_host.h"
 #include "panel/model/panel_model.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
 #include "sim/simulated_unit.h"
 #include "tests/support/temp_folder.h"
 
@@ -83,7 +79,7 @@ inline int argInt(const automation::Variant& v) {
   return v.to(automation::VarType::I4)->asI4();
 }
 
-class ModelFixture : public ::testing::Test {
+class ModelFixture : public ::testing::Test, protected automation::VirtualHost {
  protected:
   ModelFixture() {
     settingsFile = folder_.file("TavixPlus.ini");
@@ -175,11 +171,6 @@ class ModelFixture : public ::testing::Test {
   RecordingDispatch& recorder() { return *recorder_; }
   automation::Dispatch& control() { return *control_; }
 
-  platform::VirtualClock clock;
-  platform::PollLoop loop{clock};
-  platform::PortDirectory ports;
-  platform::HeadlessPrompts prompts;
-  automation::BasicSite site{loop, ports, prompts};
   sim::SimulatedUnit unit{clock};
   HeadlessOutputHost host{loop};
   std::string settingsFile;
