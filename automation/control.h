@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "automation/dispatch.h"
 #include "automation/property_bag.h"
@@ -17,6 +18,8 @@ class Control : public Dispatch {
   explicit Control(Site& site) : site_(site) {}
 
   Site& site() const { return site_; }
+  // The site as the context of a dispatch-table row whose operation takes it first.
+  Site& context(std::type_identity<Site>) const { return site_; }
   bool userMode() const { return userMode_; }
 
   // Lifecycle, driven by the factory and the host.

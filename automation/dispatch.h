@@ -6,6 +6,7 @@
 // are the control's own result codes.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -158,33 +159,152 @@ constexpr bool kByRef =
 // Converts args[i] to the declared type of parameter i; fills missing optional ones.
 Error prepareArgs(const MemberInfo& info, Args& args, Args& converted);
 
+// X is something a row of C's table may name as the first argument of its operation: the
+// control itself (or a base of it), or a context the control hands out through
+// `X& context(std::type_identity<X>)` (the site, a library's command set).
+template <class C, class X>
+concept ContextOf = std::is_base_of_v<X, C> || requires(C& obj) {
+  { obj.context(std::type_identity<X>{}) } -> std::same_as<X&>;
+};
+
+template <class X, class C>
+X& contextOf(C& obj) {
+  if constexpr (std::is_base_of_v<X, C>)
+    return obj;
+  else
+    return obj.context(std::type_identity<X>{});
+}
+
+template <class... A>
+struct Params {};
+
+// How a row reaches its operation: R is the published result, Params the published
+// parameters (the context, if any, is not published).
+template <class C, class Fn>
+struct Binding;
+
+template <class C, class R, class... A>
+struct Binding<C, R (*)(A...)> {
+  using Result = R;
+  using Published = Params<A...>;
+  template <class... V>
+  static R call(C&, R (*fn)(A...), V&... v) {
+    return fn(v...);
+  }
+};
+
+template <class C, class R, class X, class... A>
+requires ContextOf<C, X>
+struct Binding<C, R (*)(X&, A...)> {
+  using Result = R;
+  using Published = Params<A...>;
+  template <class... V>
+  static R call(C& obj, R (*fn)(X&, A...), V&... v) {
+    return fn(contextOf<X>(obj), v...);
+  }
+};
+
+template <class C, class R, class X, class... A>
+requires ContextOf<C, X>
+struct Binding<C, R (X::*)(A...)> {
+  using Result = R;
+  using Published = Params<A...>;
+  template <class... V>
+  static R call(C& obj, R (X::*fn)(A...), V&... v) {
+    return (contextOf<X>(obj).*fn)(v...);
+  }
+};
+
+template <class C, class R, class X, class... A>
+requires ContextOf<C, X>
+struct Binding<C, R (X::*)(A...) const> {
+  using Result = R;
+  using Published = Params<A...>;
+  template <class... V>
+  static R call(C& obj, R (X::*fn)(A...) const, V&... v) {
+    return (contextOf<X>(obj).*fn)(v...);
+  }
+};
+
+// A captureless lambda binds as the function it converts to.
+template <class Fn>
+auto asBindable(Fn fn) {
+  if constexpr (std::is_class_v<Fn>)
+    return +fn;
+  else
+    return fn;
+}
+
+template <class C>
+Error takeRaised(C& obj) {
+  if constexpr (requires { obj.takeRaisedError(); })
+    return obj.takeRaisedError();
+  else
+    return {};
+}
+
 }  // namespace detail
 
-// One table per control class, built once: rows in the order of the published interface.
+// The frame of a table that has none: every row calls its operation and nothing else.
+struct NoFrame {
+  struct Row {};
+  struct Note {};
+};
+
+// A parameter as a row names it, with what the table's frame needs to know of it.
+template <class Note>
+struct Param {
+  std::string name;
+  Note note{};
+
+  Param(const char* n) : name(n) {}
+  Param(std::string n) : name(std::move(n)) {}
+  template <class N, class... More>
+  Param(std::string n, N first, More... more) : name(std::move(n)), note{first, more...} {}
+};
+
+// What a frame is handed for one call: the member, its row and the notes of its parameters.
+template <class Frame>
+struct FramedCall {
+  const MemberInfo& member;
+  const typename Frame::Row& row;
+  const std::vector<typename Frame::Note>& notes;
+};
+
+// One table per control class, built once: rows in the order of the published interface. A row
+// binds the operation itself: a member of the control, a free function, or a function or member
+// of a context the control hands out (its first argument, not published).
 //   static const DispatchTable<BexaControl> table = DispatchTable<BexaControl>("BexaControl")
-//       .method(0x60030008, "BusWriteByte", &BexaControl::BusWriteByte, {"Addr", "Data"})
+//       .method(0x60030008, "BusWriteByte", &bexa::BusWriteByte, {"Addr", "Data"})
 //       ...;
-template <class C>
+// A control whose methods all run inside the same frame (a trace, a pre-check, a guard) names
+// it as Frame: each row then carries a Frame::Row and each parameter a Frame::Note, and
+//   template <class C, class R, class Work>
+//   static Error Frame::run(C&, const FramedCall<Frame>&, const Args&, Work&& work, R& result);
+// runs the call: `work()` runs the operation on the converted arguments, writes its
+// by-reference ones back into them and returns its result. The frame's error, if any, is the
+// call's automation error.
+template <class C, class Frame = NoFrame>
 class DispatchTable {
  public:
-  using Thunk = std::function<Error(C&, InvokeKind, Args&, Variant*)>;
+  using Row = typename Frame::Row;
+  using Note = typename Frame::Note;
+  using Thunk = std::function<Error(C&, const FramedCall<Frame>&, InvokeKind, Args&, Variant*)>;
 
   explicit DispatchTable(std::string className) { info_.className = std::move(className); }
 
-  template <class R, class... A>
-  DispatchTable& method(DispId id, std::string name, R (C::*fn)(A...),
-                        std::vector<std::string> paramNames = {}) {
-    MemberInfo m;
-    m.id = id;
-    m.name = std::move(name);
-    m.kind = MemberKind::Method;
-    m.type = returnType<R>();
-    addParams<A...>(m, paramNames);
-    add(std::move(m), [fn](C& obj, InvokeKind kind, Args& args, Variant* result) -> Error {
-      if (kind != InvokeKind::Method && kind != InvokeKind::PropertyGet)
-        return Error::of(kErrWrongArgumentCount);
-      return callMember<R, A...>(obj, fn, args, result, std::index_sequence_for<A...>{});
-    });
+  template <class Fn>
+  DispatchTable& method(DispId id, std::string name, Fn fn, std::vector<Param<Note>> params = {}) {
+    return method(id, std::move(name), fn, Row{}, std::move(params));
+  }
+
+  template <class Fn>
+  DispatchTable& method(DispId id, std::string name, Fn fn, Row row,
+                        std::vector<Param<Note>> params = {}) {
+    auto bound = detail::asBindable(fn);
+    using B = detail::Binding<C, decltype(bound)>;
+    addMethod<B>(id, std::move(name), bound, std::move(row), std::move(params),
+                 typename B::Published{});
     return *this;
   }
 
@@ -210,28 +330,30 @@ class DispatchTable {
     m.type = ArgTraits<V>::type;
     m.canGet = true;
     m.canPut = !std::is_same_v<P, std::nullptr_t>;
-    add(std::move(m), [get, put](C& obj, InvokeKind kind, Args& args, Variant* result) -> Error {
-      if (kind == InvokeKind::PropertyPut) {
-        if constexpr (std::is_same_v<P, std::nullptr_t>) {
-          return obj.readOnlyPropertyError();
-        } else {
-          if (args.size() != 1) return Error::of(kErrWrongArgumentCount);
-          Error err;
-          auto v = args[0].to(ArgTraits<V>::type, &err);
-          if (!v) return err;
-          using PR = decltype((obj.*put)(ArgTraits<V>::get(*v)));
-          if constexpr (std::is_same_v<PR, Error>) {
-            return (obj.*put)(ArgTraits<V>::get(*v));
-          } else {
-            (obj.*put)(ArgTraits<V>::get(*v));
-            return {};
+    add(std::move(m), Row{}, {},
+        [get, put](C& obj, const FramedCall<Frame>&, InvokeKind kind, Args& args,
+                   Variant* result) -> Error {
+          if (kind == InvokeKind::PropertyPut) {
+            if constexpr (std::is_same_v<P, std::nullptr_t>) {
+              return obj.readOnlyPropertyError();
+            } else {
+              if (args.size() != 1) return Error::of(kErrWrongArgumentCount);
+              Error err;
+              auto v = args[0].to(ArgTraits<V>::type, &err);
+              if (!v) return err;
+              using PR = decltype((obj.*put)(ArgTraits<V>::get(*v)));
+              if constexpr (std::is_same_v<PR, Error>) {
+                return (obj.*put)(ArgTraits<V>::get(*v));
+              } else {
+                (obj.*put)(ArgTraits<V>::get(*v));
+                return {};
+              }
+            }
           }
-        }
-      }
-      if (!args.empty()) return Error::of(kErrWrongArgumentCount);
-      if (result) *result = ArgTraits<V>::put((obj.*get)());
-      return {};
-    });
+          if (!args.empty()) return Error::of(kErrWrongArgumentCount);
+          if (result) *result = ArgTraits<V>::put((obj.*get)());
+          return {};
+        });
     return *this;
   }
 
@@ -242,15 +364,22 @@ class DispatchTable {
 
   const TypeInfo& typeInfo() const { return info_; }
 
+  // The row of a member, for the control's own checks; null for an unknown DISPID.
+  const Row* row(DispId id) const {
+    auto it = thunks_.find(id);
+    return it == thunks_.end() ? nullptr : &it->second.row;
+  }
+
   Error invoke(C& obj, DispId id, InvokeKind kind, Args& args, Variant* result) const {
     auto it = thunks_.find(id);
     if (it == thunks_.end()) return Error::of(kErrMemberNotFound);
-    const MemberInfo& m = info_.members[it->second.index];
-    const Thunk& thunk = it->second.thunk;
-    if (m.kind == MemberKind::Property) return thunk(obj, kind, args, result);
+    const Entry& entry = it->second;
+    const MemberInfo& m = info_.members[entry.index];
+    const FramedCall<Frame> call{m, entry.row, entry.notes};
+    if (m.kind == MemberKind::Property) return entry.thunk(obj, call, kind, args, result);
     Args converted;
     if (Error e = detail::prepareArgs(m, args, converted)) return e;
-    Error e = thunk(obj, kind, converted, result);
+    Error e = entry.thunk(obj, call, kind, converted, result);
     // Write by-reference arguments back to the caller's slots.
     for (size_t i = 0; i < m.params.size() && i < args.size(); ++i)
       if (m.params[i].byRef) args[i] = converted[i];
@@ -266,52 +395,87 @@ class DispatchTable {
       return ArgTraits<detail::Base<R>>::type;
   }
 
-  template <class... A>
-  static void addParams(MemberInfo& m, const std::vector<std::string>& names) {
+  template <class B, class Fn, class... A>
+  void addMethod(DispId id, std::string name, Fn fn, Row row, std::vector<Param<Note>> params,
+                 detail::Params<A...>) {
+    using R = typename B::Result;
+    MemberInfo m;
+    m.id = id;
+    m.name = std::move(name);
+    m.kind = MemberKind::Method;
+    m.type = returnType<R>();
+    std::vector<Note> notes;
     [[maybe_unused]] size_t i = 0;
     (
         [&] {
           ParamInfo p;
-          p.name = i < names.size() ? names[i] : "Param" + std::to_string(i + 1);
+          p.name = i < params.size() ? params[i].name : "Param" + std::to_string(i + 1);
           p.type = ArgTraits<detail::Base<A>>::type;
           p.byRef = detail::kByRef<A>;
           m.params.push_back(std::move(p));
+          notes.push_back(i < params.size() ? params[i].note : Note{});
           ++i;
         }(),
         ...);
+    add(std::move(m), std::move(row), std::move(notes),
+        [fn](C& obj, const FramedCall<Frame>& call, InvokeKind kind, Args& args,
+             Variant* result) -> Error {
+          if (kind != InvokeKind::Method && kind != InvokeKind::PropertyGet)
+            return Error::of(kErrWrongArgumentCount);
+          return callBound<B, R, A...>(obj, fn, call, args, result,
+                                       std::index_sequence_for<A...>{});
+        });
   }
 
-  template <class R, class... A, size_t... I>
-  static Error callMember(C& obj, R (C::*fn)(A...), Args& args, Variant* result,
-                          std::index_sequence<I...>) {
+  template <class B, class R, class... A, class Fn, size_t... I>
+  static Error callBound(C& obj, Fn fn, const FramedCall<Frame>& call, Args& args, Variant* result,
+                         std::index_sequence<I...>) {
     std::tuple<detail::Base<A>...> values{ArgTraits<detail::Base<A>>::get(args[I])...};
+    auto writeBack = [&] {
+      (
+          [&] {
+            if constexpr (detail::kByRef<A>)
+              args[I] = ArgTraits<detail::Base<A>>::put(std::get<I>(values));
+          }(),
+          ...);
+    };
     if constexpr (std::is_void_v<R>) {
-      (obj.*fn)(std::get<I>(values)...);
+      static_assert(std::is_same_v<Frame, NoFrame>, "a framed operation answers a value");
+      B::call(obj, fn, std::get<I>(values)...);
+      writeBack();
       if (result) *result = Variant();
     } else {
-      auto r = (obj.*fn)(std::get<I>(values)...);
+      auto work = [&]() -> R {
+        R r = B::call(obj, fn, std::get<I>(values)...);
+        writeBack();
+        return r;
+      };
+      R r{};
+      Error framed;
+      if constexpr (std::is_same_v<Frame, NoFrame>)
+        r = work();
+      else
+        framed = Frame::run(obj, call, std::as_const(args), work, r);
       if (result) *result = ArgTraits<detail::Base<R>>::put(r);
+      if (framed) return framed;
     }
-    (
-        [&] {
-          if constexpr (detail::kByRef<A>)
-            args[I] = ArgTraits<detail::Base<A>>::put(std::get<I>(values));
-        }(),
-        ...);
-    // A member may refuse the call itself (an automation error rather than a result code).
-    return obj.takeRaisedError();
+    // An operation may refuse the call itself (an automation error rather than a result code).
+    return detail::takeRaised(obj);
   }
 
   // A table is built as a temporary and copied into its static home, so entries refer to their
   // member by index (never by address); defaults() may still change the member after add().
-  void add(MemberInfo m, Thunk thunk) {
+  void add(MemberInfo m, Row row, std::vector<Note> notes, Thunk thunk) {
     DispId id = m.id;
     info_.members.push_back(std::move(m));
-    thunks_[id] = Entry{info_.members.size() - 1, std::move(thunk)};
+    thunks_[id] =
+        Entry{info_.members.size() - 1, std::move(row), std::move(notes), std::move(thunk)};
   }
 
   struct Entry {
     size_t index;
+    Row row;
+    std::vector<Note> notes;
     Thunk thunk;
   };
 

@@ -1,11 +1,12 @@
 // KVTavixPlus, the instrument driver control (ProgID "PrjKVTavixPlus.KVTavixPlus"): eight
-// properties, the exported methods with their published DISPIDs (method_table.h), and the
-// events Error (DISPID 1) and OnDebug (DISPID 2) re-raised from the process's notifier.
+// properties, the exported methods with their published DISPIDs, and the events Error
+// (DISPID 1) and OnDebug (DISPID 2) re-raised from the process's notifier.
 //
 // An instance holds only its user-mode flag, its persisted property values and its
-// subscription to the notifier; the unit's state is process-wide (DriverState). Every method
-// runs in the method frame, which traces it and makes its pre-check; the work lives in the
-// operation sources this class only binds.
+// subscription to the notifier; the unit's state is process-wide (DriverState). The methods are
+// rows of the control's dispatch table, each binding its operation directly; every one runs in
+// the method frame (method_frame.h), which traces it and makes its pre-check. Hosts, tests and
+// tools call them late-bound (automation/typed_call.h).
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,88 @@
 #include <string>
 
 #include "automation/control.h"
-#include "driver/method_frame.h"
 #include "driver/notifier.h"
 
 namespace driver {
 
 inline constexpr const char* kProgId = "PrjKVTavixPlus.KVTavixPlus";
+
+// The published DISPIDs.
+enum MethodDispId : automation::DispId {
+  kDispAboutBox = 0x60030011,
+  kDispSetLocale = 0x60030012,
+  kDispGetLocale = 0x60030013,
+  kDispConnect = 0x60030014,
+  kDispDisconnect = 0x60030015,
+  kDispStartupUnit = 0x60030016,
+  kDispEnterCalMode = 0x60030017,
+  kDispLeaveCalMode = 0x60030018,
+  kDispSetCalPassword = 0x60030019,
+  kDispGetCalPassword = 0x6003001a,
+  kDispResetCalPassword = 0x6003001b,
+  kDispTranslateErrorCode = 0x6003001c,
+  kDispCalSelectFunction = 0x6003001d,
+  kDispCalGetFunction = 0x6003001e,
+  kDispCalSelectTerminals = 0x6003001f,
+  kDispCalGetTerminals = 0x60030020,
+  kDispCalSelectRange = 0x60030021,
+  kDispCalGetRange = 0x60030022,
+  kDispCalClearFactorsForFunction = 0x60030023,
+  kDispCalSetFactor = 0x60030024,
+  kDispCalGetFactor = 0x60030025,
+  kDispOptionGetName = 0x60030026,
+  kDispOptionIsPresent = 0x60030027,
+  kDispFunctionGetName = 0x60030028,
+  kDispFunctionGetValidTerminals = 0x60030029,
+  kDispFunctionSetDefaultTerminal = 0x6003002a,
+  kDispFunctionGetDefaultTerminal = 0x6003002b,
+  kDispFunctionIsTerminalValid = 0x6003002c,
+  kDispTerminalGetName = 0x6003002d,
+  kDispTerminalIsPresent = 0x6003002e,
+  kDispTerminalSetFunction = 0x6003002f,
+  kDispTerminalGetFunction = 0x60030030,
+  kDispTerminalOff = 0x60030031,
+  kDispTerminalsAllOff = 0x60030032,
+  kDispTerminalShowState = 0x60030033,
+  kDispTerminalSetRange = 0x60030034,
+  kDispTerminalGetRange = 0x60030035,
+  kDispTerminalSetOutput = 0x60030036,
+  kDispTerminalGetOutput = 0x60030037,
+  kDispTerminalSetACFreq = 0x60030038,
+  kDispTerminalGetACFreq = 0x60030039,
+  kDispTerminalSetACWaveform = 0x6003003a,
+  kDispTerminalGetACWaveform = 0x6003003b,
+  kDispTerminalSetDutyCycle = 0x6003003c,
+  kDispTerminalGetDutyCycle = 0x6003003d,
+  kDispTerminalSetAttrib1 = 0x6003003e,
+  kDispTerminalGetAttrib1 = 0x6003003f,
+  kDispTerminalSetAttrib2 = 0x60030040,
+  kDispTerminalGetAttrib2 = 0x60030041,
+  kDispUseCalFactors = 0x60030042,
+  kDispUsingCalFactors = 0x60030043,
+  kDispSetVSrcDAC = 0x60030044,
+  kDispGetVSrcDAC = 0x60030045,
+  kDispSetAResDAC = 0x60030046,
+  kDispGetAResDAC = 0x60030047,
+  kDispGetTemperature = 0x60030048,
+  kDispSetVSrcCalFactorSubset = 0x6003004b,
+  kDispGetVSrcCalFactorSubset = 0x6003004c,
+  kDispGetOverloadErrorState = 0x6003004d,
+  kDispPollError = 0x6003004e,
+  kDispCalSetRangeCalDate = 0x6003004f,
+  kDispCalGetRangeCalDate = 0x60030050,
+};
+
+enum PropertyDispId : automation::DispId {
+  kDispStartupProgressPct = 0x68030000,
+  kDispDMMCommPort = 0x68030001,
+  kDispInCalMode = 0x68030002,
+  kDispConnected = 0x68030003,
+  kDispState = 0x68030004,
+  kDispEnabled = 0x68030005,
+  kDispCommPort = 0x68030006,
+  kDispCommPortSettings = 0x68030007,
+};
 
 class KVTavixPlus final : public automation::Control {
  public:
@@ -47,78 +124,7 @@ class KVTavixPlus final : public automation::Control {
   void setDMMCommPort(int16_t port);
   uint8_t StartupProgressPct() const;
 
-  // Methods, in DISPID order.
-  uint8_t AboutBox();
-  uint8_t SetLocale(uint8_t locale);
-  uint8_t GetLocale(uint8_t& locale);
-  uint8_t Connect();
-  uint8_t Disconnect();
-  uint8_t StartupUnit(bool bSilentStartup);
-  uint8_t EnterCalMode(const std::string& sPassword);
-  uint8_t LeaveCalMode();
-  uint8_t SetCalPassword(const std::string& sPassword);
-  uint8_t GetCalPassword(std::string& sPassword);
-  uint8_t ResetCalPassword();
-  uint8_t TranslateErrorCode(uint8_t errCode, std::string& sDesc);
-  uint8_t CalSelectFunction(uint8_t funcCode);
-  uint8_t CalGetFunction(uint8_t& funcCode);
-  uint8_t CalSelectTerminals(uint8_t termCode);
-  uint8_t CalGetTerminals(uint8_t& termCode);
-  uint8_t CalSelectRange(uint8_t rangeCode);
-  uint8_t CalGetRange(uint8_t& rangeCode);
-  uint8_t CalClearFactorsForFunction(const std::string& sPassword, bool bKeepExistingFactors);
-  uint8_t CalSetFactor(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, double fdFactor);
-  uint8_t CalGetFactor(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, double& fdFactor);
-  uint8_t OptionGetName(uint8_t optCode, std::string& sName);
-  uint8_t OptionIsPresent(uint8_t optCode, bool& bPresent);
-  uint8_t FunctionGetName(uint8_t funcCode, std::string& sName);
-  uint8_t FunctionGetValidTerminals(uint8_t funcCode, std::string& sTerms);
-  uint8_t FunctionSetDefaultTerminal(uint8_t funcCode, uint8_t termCode);
-  uint8_t FunctionGetDefaultTerminal(uint8_t funcCode, uint8_t& termCode);
-  uint8_t FunctionIsTerminalValid(uint8_t funcCode, uint8_t termCode);
-  uint8_t TerminalGetName(uint8_t termCode, std::string& sName);
-  uint8_t TerminalIsPresent(uint8_t termCode);
-  uint8_t TerminalSetFunction(uint8_t termCode, uint8_t funcCode);
-  uint8_t TerminalGetFunction(uint8_t termCode, uint8_t& funcCode);
-  uint8_t TerminalOff(uint8_t termCode, bool bDisplayRamping);
-  uint8_t TerminalsAllOff(bool bDisplayRamping);
-  uint8_t TerminalShowState(uint8_t termCode, uint8_t state);
-  uint8_t TerminalSetRange(uint8_t termCode, uint8_t rangeCode);
-  uint8_t TerminalGetRange(uint8_t termCode, uint8_t& rangeCode);
-  uint8_t TerminalSetOutput(uint8_t termCode, double fdOutput, bool bUseRamping,
-                            bool bDisplayRamping);
-  uint8_t TerminalGetOutput(uint8_t termCode, double& fdOutput);
-  uint8_t TerminalSetACFreq(uint8_t termCode, double fdACFreq);
-  uint8_t TerminalGetACFreq(uint8_t termCode, double& fdACFreq);
-  uint8_t TerminalSetACWaveform(uint8_t termCode, uint8_t acWaveform);
-  uint8_t TerminalGetACWaveform(uint8_t termCode, uint8_t& acWaveform);
-  uint8_t TerminalSetDutyCycle(uint8_t termCode, double fdDuty);
-  uint8_t TerminalGetDutyCycle(uint8_t termCode, double& fdDuty);
-  uint8_t TerminalSetAttrib1(uint8_t termCode, double fdAttrib);
-  uint8_t TerminalGetAttrib1(uint8_t termCode, double& fdAttrib);
-  uint8_t TerminalSetAttrib2(uint8_t termCode, double fdAttrib);
-  uint8_t TerminalGetAttrib2(uint8_t termCode, double& fdAttrib);
-  uint8_t UseCalFactors(bool bUse);
-  bool UsingCalFactors();
-  uint8_t SetVSrcDAC(uint8_t vsrcNum, uint8_t ladder, int32_t lDAC);
-  uint8_t GetVSrcDAC(uint8_t vsrcNum, uint8_t& ladder, int32_t& lDAC);
-  uint8_t SetAResDAC(int32_t lDAC);
-  uint8_t GetAResDAC(int32_t& lDAC);
-  uint8_t GetTemperature(uint8_t source, double& fdDegC);
-  uint8_t SetVSrcCalFactorSubset(uint8_t vsrcNum, uint8_t subset);
-  uint8_t GetVSrcCalFactorSubset(uint8_t vsrcNum, uint8_t& subset);
-  bool GetOverloadErrorState(uint8_t termCode);
-  uint8_t PollError(bool bSuppressErrorEvent);
-  uint8_t CalSetRangeCalDate(automation::Date dateCal);
-  uint8_t CalGetRangeCalDate(automation::Date& dateCal);
-
  private:
-  // Runs a method in the frame; a design-time refusal becomes the member's automation error.
-  uint8_t frame(automation::DispId id, const TraceValues& entry,
-                const std::function<uint8_t()>& operation,
-                const std::function<TraceValues()>& exit = {});
-  bool booleanFrame(automation::DispId id, const TraceValues& entry,
-                    const std::function<bool()>& operation);
   // Run-time start: a new notifier for the process, this instance listening, and the driver
   // initialisation.
   void startInstance();

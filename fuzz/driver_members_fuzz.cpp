@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "automation/site.h"
+#include "automation/typed_call.h"
 #include "driver/boards/bexa_channel.h"
 #include "driver/driver_state.h"
 #include "driver/kvtavixplus.h"
@@ -66,8 +67,10 @@ struct World {
     savedSettings = d.CommPortSettings();
     // Without a running unit every input would only test the refusals: that is a broken
     // harness, not a finding.
-    const uint8_t connected = d.Connect();
-    const uint8_t started = connected == 0 ? d.StartupUnit(true) : connected;
+    const uint8_t connected = automation::callAs<uint8_t>(d, driver::kDispConnect).value;
+    const uint8_t started =
+        connected == 0 ? automation::callAs<uint8_t>(d, driver::kDispStartupUnit, true).value
+                       : connected;
     if (started != 0) {
       std::fprintf(stderr, "the driver does not start the simulated unit (answer %d)\n", started);
       std::abort();
@@ -131,8 +134,9 @@ void bringUp(World& w) {
   if (d.CommPort() != w.savedPort) d.setCommPort(w.savedPort);
   if (d.CommPortSettings() != w.savedSettings) d.setCommPortSettings(w.savedSettings);
   if (!d.Enabled()) d.setEnabled(true);
-  if (!d.Connected()) d.Connect();
-  if (d.State() != driver::kUnitRunning) d.StartupUnit(true);
+  if (!d.Connected()) automation::callAs<uint8_t>(d, driver::kDispConnect);
+  if (d.State() != driver::kUnitRunning)
+    automation::callAs<uint8_t>(d, driver::kDispStartupUnit, true);
 }
 
 }  // namespace
@@ -177,10 +181,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.setCommPort(w.savedPort);
     d.setCommPortSettings(w.savedSettings);
     d.setEnabled(true);
-    d.Connect();
+    automation::callAs<uint8_t>(d, driver::kDispConnect);
   }
-  const uint8_t started = d.State() == driver::kUnitRunning ? 0 : d.StartupUnit(true);
-  const uint8_t off = d.TerminalsAllOff(false);
+  const uint8_t started =
+      d.State() == driver::kUnitRunning
+          ? 0
+          : automation::callAs<uint8_t>(d, driver::kDispStartupUnit, true).value;
+  const uint8_t off = automation::callAs<uint8_t>(d, driver::kDispTerminalsAllOff, false).value;
   const std::string summary = w.unit.outputSummary();
   if (summary != kAllOff) {
     std::fprintf(stderr,

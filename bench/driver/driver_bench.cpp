@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "automation/typed_call.h"
 #include "bench/driver/driver_host.h"
 
 namespace {
@@ -58,12 +59,18 @@ std::string failed(const char* what, int code) {
 
 // Connected and started, with `func` on range `range` of terminal 1 at zero output.
 std::string prepareTerminal(driver::KVTavixPlus& d, uint8_t func, uint8_t range) {
-  if (int r = d.Connect(); r != 0) return failed("Connect", r);
-  if (int r = d.StartupUnit(true); r != 0 && r != kFactorsNotInitialised)
+  if (int r = automation::callAs<uint8_t>(d, driver::kDispConnect).value; r != 0)
+    return failed("Connect", r);
+  if (int r = automation::callAs<uint8_t>(d, driver::kDispStartupUnit, true).value;
+      r != 0 && r != kFactorsNotInitialised)
     return failed("StartupUnit", r);
-  if (int r = d.TerminalSetFunction(kTerminal, func); r != 0)
+  if (int r =
+          automation::callAs<uint8_t>(d, driver::kDispTerminalSetFunction, kTerminal, func).value;
+      r != 0)
     return failed("TerminalSetFunction", r);
-  return failed("TerminalSetRange", d.TerminalSetRange(kTerminal, range));
+  return failed(
+      "TerminalSetRange",
+      automation::callAs<uint8_t>(d, driver::kDispTerminalSetRange, kTerminal, range).value);
 }
 
 // 1. StartupUnit after Connect; argument 1 silent, 0 with the progress form and its closing
@@ -76,13 +83,15 @@ void BM_StartupUnit(benchmark::State& state) {
   Span total;
   int r = 0;
   for (auto _ : state) {
-    if (skipped(state, failed("Connect", d.Connect()))) break;
+    if (skipped(state,
+                failed("Connect", automation::callAs<uint8_t>(d, driver::kDispConnect).value)))
+      break;
     host.begin();
-    r = d.StartupUnit(silent);
+    r = automation::callAs<uint8_t>(d, driver::kDispStartupUnit, silent).value;
     const Span s = host.end();
     state.SetIterationTime(s.wallSeconds);
     total += s;
-    d.Disconnect();
+    automation::callAs<uint8_t>(d, driver::kDispDisconnect);
     if (r != kFactorsNotInitialised && skipped(state, failed("StartupUnit", r))) break;
   }
   report(state, total);
@@ -108,14 +117,16 @@ void BM_DcVoltsOutput(benchmark::State& state) {
   for (auto _ : state) {
     high = !high;
     host.begin();
-    const int r = d.TerminalSetOutput(kTerminal, high ? 10.0 : 9.0, true, false);
+    const int r = automation::callAs<uint8_t>(d, driver::kDispTerminalSetOutput, kTerminal,
+                                              high ? 10.0 : 9.0, true, false)
+                      .value;
     const Span s = host.end();
     state.SetIterationTime(s.wallSeconds);
     total += s;
     if (skipped(state, failed("TerminalSetOutput", r))) break;
   }
   report(state, total);
-  d.TerminalsAllOff(false);
+  automation::callAs<uint8_t>(d, driver::kDispTerminalsAllOff, false);
 }
 BENCHMARK(BM_DcVoltsOutput)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -128,16 +139,20 @@ void runHighVoltageRamps(benchmark::State& state, int debugMask) {
   Span total;
   for (auto _ : state) {
     host.begin();
-    const int r = d.TerminalSetOutput(kTerminal, 1000.0, true, true);
+    const int r = automation::callAs<uint8_t>(d, driver::kDispTerminalSetOutput, kTerminal, 1000.0,
+                                              true, true)
+                      .value;
     const Span s = host.end();
     state.SetIterationTime(s.wallSeconds);
     total += s;
     if (skipped(state, failed("TerminalSetOutput 1000 V", r))) break;
-    const int back = d.TerminalSetOutput(kTerminal, 0, true, false);
+    const int back =
+        automation::callAs<uint8_t>(d, driver::kDispTerminalSetOutput, kTerminal, 0, true, false)
+            .value;
     if (skipped(state, failed("TerminalSetOutput 0 V", back))) break;
   }
   report(state, total, (debugMask & bench::kTracePauses) != 0);
-  d.TerminalsAllOff(false);
+  automation::callAs<uint8_t>(d, driver::kDispTerminalsAllOff, false);
 }
 
 // 3. DC High Volts on terminal 1, range 2, 0 to 1000 V: ten steps of 100 V, the five above

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "automation/typed_call.h"
+
 namespace bench {
 
 Span& Span::operator+=(const Span& o) {
@@ -87,7 +89,8 @@ DriverHost::DriverHost(int debugMask) {
 
 DriverHost::~DriverHost() {
   // The link is closed first, so that ending the control does not run the shutdown sequence.
-  if (driver_ && driver_->Connected()) driver_->Disconnect();
+  if (driver_ && driver_->Connected())
+    automation::callAs<uint8_t>(*driver_, driver::kDispDisconnect);
   control_.reset();
   if (sim_.pid > 0) stop(sim_);
   if (frameLog_ >= 0) ::close(frameLog_);

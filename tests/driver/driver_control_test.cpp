@@ -4,10 +4,12 @@
 
 #include "automation/property_bag.h"
 #include "driver/driver_state.h"
-#include "driver/method_table.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 namespace {
 
 using automation::Args;
@@ -28,7 +30,7 @@ std::vector<TracedCall> tracedCalls() {
       {"GetLocale",
        [](KVTavixPlus& d) {
          uint8_t locale = 9;
-         return d.GetLocale(locale);
+         return call(d, kDispGetLocale, locale);
        },
        0,
        {">GetLocale", "", ""},
@@ -36,20 +38,20 @@ std::vector<TracedCall> tracedCalls() {
       {"FunctionGetName",
        [](KVTavixPlus& d) {
          std::string name;
-         return d.FunctionGetName(1, name);
+         return call(d, kDispFunctionGetName, 1, name);
        },
        0,
        {">FunctionGetName", "Func=1", ""},
        {"<FunctionGetName", "Name=\"DC Volts (2 wire)\"", "0"}},
       {"TerminalSetOutput",
-       [](KVTavixPlus& d) { return d.TerminalSetOutput(1, 2.5, true, false); },
+       [](KVTavixPlus& d) { return call(d, kDispTerminalSetOutput, 1, 2.5, true, false); },
        15,
        {">TerminalSetOutput", "Term=1,Output=2.5,UseRamping=True,DisplayRamping=False", ""},
        {"<TerminalSetOutput", "", "15"}},
       {"GetTemperature",
        [](KVTavixPlus& d) {
          double degC = 21.5;
-         return d.GetTemperature(2, degC);
+         return call(d, kDispGetTemperature, 2, degC);
        },
        1,
        {">GetTemperature", "Source=2", ""},
@@ -92,7 +94,7 @@ TEST_F(DriverControl, TheMaskDecidesWhereMethodTracesGo) {
     h.debug.clear();
     prompts.shown.clear();
     std::string text;
-    EXPECT_EQ(d.TranslateErrorCode(11, text), 0);
+    EXPECT_EQ(call(d, kDispTranslateErrorCode, 11, text), 0);
     EXPECT_EQ(text, "Invalid Terminal. {11}");
     EXPECT_TRUE(h.debug.empty());
     EXPECT_TRUE(prompts.shown.empty());
@@ -104,7 +106,7 @@ TEST_F(DriverControl, TheEnvironmentOverridesTheSettingsFileMask) {
   setenv("TAVIX_DEBUG_MASK", "129", 1);
   KVTavixPlus& d = makeDriver();
   unsetenv("TAVIX_DEBUG_MASK");
-  EXPECT_EQ(d.Disconnect(), 0);
+  EXPECT_EQ(call(d, kDispDisconnect), 0);
   EXPECT_EQ(heard().debug,
             (std::vector<DebugLine>{{">Disconnect", "", ""}, {"<Disconnect", "", "0"}}));
   EXPECT_TRUE(messageBoxes().empty());
@@ -115,31 +117,31 @@ TEST_F(DriverControl, PreChecksRefuseBeforeTheOperation) {
   uint8_t func = 0;
   double value = 0;
   // Before Connect: no link.
-  EXPECT_EQ(d.TerminalGetFunction(1, func), 15);
-  EXPECT_EQ(d.TerminalsAllOff(true), 15);
-  EXPECT_EQ(d.CalSetFactor(1, 2, 3, 4, 1.0), 15);
-  EXPECT_EQ(d.StartupUnit(false), 15);
+  EXPECT_EQ(call(d, kDispTerminalGetFunction, 1, func), 15);
+  EXPECT_EQ(call(d, kDispTerminalsAllOff, true), 15);
+  EXPECT_EQ(call(d, kDispCalSetFactor, 1, 2, 3, 4, 1.0), 15);
+  EXPECT_EQ(call(d, kDispStartupUnit, false), 15);
   EXPECT_EQ(d.State(), 0);
   // The state and calibration checks look at the unit state only.
-  EXPECT_EQ(d.GetTemperature(0, value), 1);
-  EXPECT_EQ(d.CalGetFunction(func), 1);
-  EXPECT_EQ(d.LeaveCalMode(), 1);
+  EXPECT_EQ(call(d, kDispGetTemperature, 0, value), 1);
+  EXPECT_EQ(call(d, kDispCalGetFunction, func), 1);
+  EXPECT_EQ(call(d, kDispLeaveCalMode), 1);
 
-  ASSERT_EQ(d.Connect(), 0);
+  ASSERT_EQ(call(d, kDispConnect), 0);
   EXPECT_TRUE(d.Connected());
-  EXPECT_EQ(d.TerminalGetFunction(1, func), 19);
-  EXPECT_EQ(d.TerminalSetOutput(1, 1.0, true, true), 19);
-  EXPECT_EQ(d.CalGetFactor(1, 2, 3, 4, value), 19);
+  EXPECT_EQ(call(d, kDispTerminalGetFunction, 1, func), 19);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, 1.0, true, true), 19);
+  EXPECT_EQ(call(d, kDispCalGetFactor, 1, 2, 3, 4, value), 19);
 
   // A unit that runs passes the checks; the calibration check then wants calibration mode.
   driverState().unitState = kUnitRunning;
-  EXPECT_EQ(d.CalGetFunction(func), 7);
+  EXPECT_EQ(call(d, kDispCalGetFunction, func), 7);
   driverState().unitState = kUnitStopped;
 
   // Disconnect leaves the state alone but every running check fails with 15 again.
-  EXPECT_EQ(d.Disconnect(), 0);
+  EXPECT_EQ(call(d, kDispDisconnect), 0);
   EXPECT_FALSE(d.Connected());
-  EXPECT_EQ(d.TerminalGetFunction(1, func), 15);
+  EXPECT_EQ(call(d, kDispTerminalGetFunction, 1, func), 15);
 }
 
 TEST_F(DriverControl, OptionalParametersTakeTheirDefaults) {
@@ -186,23 +188,23 @@ TEST_F(DriverControl, TheNewestInstanceHearsTheEventsAndResetsTheState) {
   KVTavixPlus& second = makeDriver();
   EXPECT_EQ(first.State(), 0);
 
-  EXPECT_EQ(first.Disconnect(), 0);
+  EXPECT_EQ(call(first, kDispDisconnect), 0);
   EXPECT_TRUE(heard(0).debug.empty());
   EXPECT_EQ(heard(1).debug.size(), 2u);
 
   // The older instance ending leaves the newer one listening.
   endDriver(0);
   heard(1).debug.clear();
-  EXPECT_EQ(second.Disconnect(), 0);
+  EXPECT_EQ(call(second, kDispDisconnect), 0);
   EXPECT_EQ(heard(1).debug.size(), 2u);
 }
 
 TEST_F(DriverControl, ThePasswordNeverReachesATrace) {
   setDebugMask(1);
   KVTavixPlus& d = makeDriver();
-  ASSERT_EQ(d.SetCalPassword("Top Secret"), 0);
+  ASSERT_EQ(call(d, kDispSetCalPassword, "Top Secret"), 0);
   std::string password;
-  ASSERT_EQ(d.GetCalPassword(password), 0);
+  ASSERT_EQ(call(d, kDispGetCalPassword, password), 0);
   EXPECT_EQ(password, "top secret");
   EXPECT_EQ(heard().debug, (std::vector<DebugLine>{{">SetCalPassword", "Pwd=\"****\"", ""},
                                                    {"<SetCalPassword", "", "0"},
@@ -211,20 +213,20 @@ TEST_F(DriverControl, ThePasswordNeverReachesATrace) {
   for (const auto& box : messageBoxes()) EXPECT_EQ(box.find("ecret"), std::string::npos) << box;
   // The password itself is kept, in the settings file.
   EXPECT_NE(readSettings().find("Password=top secret"), std::string::npos);
-  ASSERT_EQ(d.ResetCalPassword(), 0);
-  ASSERT_EQ(d.GetCalPassword(password), 0);
+  ASSERT_EQ(call(d, kDispResetCalPassword), 0);
+  ASSERT_EQ(call(d, kDispGetCalPassword, password), 0);
   EXPECT_EQ(password, "brev");
 }
 
 TEST_F(DriverControl, LocaleIsSavedAndSwitchesTexts) {
   KVTavixPlus& d = makeDriver();
-  EXPECT_EQ(d.SetLocale(2), 8);
-  ASSERT_EQ(d.SetLocale(1), 0);
+  EXPECT_EQ(call(d, kDispSetLocale, 2), 8);
+  ASSERT_EQ(call(d, kDispSetLocale, 1), 0);
   uint8_t locale = 0;
-  ASSERT_EQ(d.GetLocale(locale), 0);
+  ASSERT_EQ(call(d, kDispGetLocale, locale), 0);
   EXPECT_EQ(locale, 1);
   std::string text;
-  EXPECT_EQ(d.TranslateErrorCode(15, text), 0);
+  EXPECT_EQ(call(d, kDispTranslateErrorCode, 15, text), 0);
   EXPECT_EQ(text, "Отсутствует связь с устройством. {15}");
   EXPECT_NE(readSettings().find("Locale=1"), std::string::npos);
 }
@@ -233,16 +235,16 @@ TEST_F(DriverControl, DefaultTerminalsFromTheSettingsFileAreTakenAtStart) {
   writeSettings("[Default Terminals]\nFunction4=2\nFunction1=2\n");
   KVTavixPlus& d = makeDriver();
   uint8_t term = 0;
-  ASSERT_EQ(d.FunctionGetDefaultTerminal(4, term), 0);
+  ASSERT_EQ(call(d, kDispFunctionGetDefaultTerminal, 4, term), 0);
   EXPECT_EQ(term, 2);
   // Terminal 2 is not valid for function 1: the built-in default stays.
-  ASSERT_EQ(d.FunctionGetDefaultTerminal(1, term), 0);
+  ASSERT_EQ(call(d, kDispFunctionGetDefaultTerminal, 1, term), 0);
   EXPECT_EQ(term, 1);
 }
 
 TEST_F(DriverControl, AboutShowsTheUnitAndEveryBoard) {
   KVTavixPlus& d = makeDriver();
-  ASSERT_EQ(d.AboutBox(), 0);
+  ASSERT_EQ(call(d, kDispAboutBox), 0);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].kind, "about");
   EXPECT_EQ(prompts.shown[0].title, "About Vantrel Tavix");
@@ -265,7 +267,7 @@ TEST_F(DriverControl, CommPortWritesReachTheBusControlAndTheSettingsFile) {
   EXPECT_NE(file.find("Port=3"), std::string::npos) << file;
   EXPECT_NE(file.find("DMM Port=4"), std::string::npos) << file;
   // With nothing behind port 3 the link cannot open.
-  EXPECT_EQ(d.Connect(), 9);
+  EXPECT_EQ(call(d, kDispConnect), 9);
 }
 
 TEST_F(DriverControl, PersistedPropertiesTravelWithTheHostForm) {
@@ -287,11 +289,19 @@ TEST_F(DriverControl, PersistedPropertiesTravelWithTheHostForm) {
   EXPECT_EQ(second.State(), 0);
 }
 
-TEST_F(DriverControl, EveryMemberOfTheInterfaceHasItsFrameRow) {
+TEST_F(DriverControl, EveryMemberOfTheInterfaceRunsInItsFrame) {
+  setDebugMask(129);
   KVTavixPlus& d = makeDriver();
   for (const auto& m : d.typeInfo().members) {
-    if (m.kind != automation::MemberKind::Method) continue;
-    EXPECT_STREQ(methodRow(m.id).name, m.name.c_str());
+    if (m.kind != automation::MemberKind::Method || m.id == kDispTranslateErrorCode) continue;
+    SCOPED_TRACE(m.name);
+    heard().debug.clear();
+    Args args;
+    for (const auto& p : m.params) args.push_back(*Variant(uint8_t{0}).to(p.type));
+    ASSERT_FALSE(d.call(m.id, args));
+    ASSERT_GE(heard().debug.size(), 2u);
+    EXPECT_EQ(heard().debug.front().method, ">" + m.name);
+    EXPECT_EQ(heard().debug.back().method, "<" + m.name);
   }
 }
 

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "tests/driver/unit_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 namespace {
 
 class HealthPoll : public UnitFixture {};
@@ -17,12 +20,12 @@ TEST_F(HealthPoll, AVoltageSourceResetIsNamedAndRaisedUnlessSuppressed) {
   KVTavixPlus& d = running();
   unit.voltageSource().setServiceRequest(true);
   unit.voltageSource().injectReset();
-  EXPECT_EQ(d.PollError(false), 33);
+  EXPECT_EQ(call(d, kDispPollError, false), 33);
   EXPECT_EQ(heard().errors, std::vector<int>{33});
 
   heard().errors.clear();
   unit.voltageSource().injectReset();
-  EXPECT_EQ(d.PollError(true), 33);
+  EXPECT_EQ(call(d, kDispPollError, true), 33);
   EXPECT_TRUE(heard().errors.empty());
 }
 
@@ -62,9 +65,9 @@ TEST_F(HealthPoll, AnswersCombineWithinAPass) {
     KVTavixPlus& d = running();
     unit.terminalRelay().setServiceRequest(true);
     c.fault(unit);
-    EXPECT_EQ(d.PollError(true), c.expected);
+    EXPECT_EQ(call(d, kDispPollError, true), c.expected);
     unit.terminalRelay().setServiceRequest(false);
-    d.Disconnect();
+    call(d, kDispDisconnect);
   }
 }
 
@@ -81,16 +84,16 @@ TEST_F(HealthPoll, ABoardsOwnFaultCountsOnlyWhileItsFunctionIsSelected) {
     SCOPED_TRACE(static_cast<int>(c.function));
     unit.current().setAmplifierError(false);
     KVTavixPlus& d = running();
-    ASSERT_EQ(d.TerminalSetFunction(c.terminal, c.function), 0);
+    ASSERT_EQ(call(d, kDispTerminalSetFunction, c.terminal, c.function), 0);
     unit.current().setAmplifierError(true);
     unit.current().setServiceRequest(true);
-    EXPECT_EQ(d.PollError(false), c.expected);
+    EXPECT_EQ(call(d, kDispPollError, false), c.expected);
     EXPECT_EQ(heard(heardCount() - 1).errors, std::vector<int>{c.expected});
     uint8_t f = 99;
-    d.TerminalGetFunction(c.terminal, f);
+    call(d, kDispTerminalGetFunction, c.terminal, f);
     EXPECT_EQ(f, 0);
     unit.current().setServiceRequest(false);
-    d.Disconnect();
+    call(d, kDispDisconnect);
   }
 }
 
@@ -98,7 +101,7 @@ TEST_F(HealthPoll, AServiceRequestNobodyExplainsGives67AfterFourPasses) {
   KVTavixPlus& d = running();
   unit.matrix().setServiceRequest(true);
   unit.controller().clearFrames();
-  EXPECT_EQ(d.PollError(false), 67);
+  EXPECT_EQ(call(d, kDispPollError, false), 67);
   EXPECT_EQ(heard().errors, std::vector<int>{67});
   int srqReads = 0;
   for (const std::string& f : unit.controller().frames())
@@ -110,47 +113,49 @@ TEST_F(HealthPoll, NothingIsAskedUnlessTheUnitRuns) {
   KVTavixPlus& d = connected();
   unit.matrix().setServiceRequest(true);
   unit.controller().clearFrames();
-  EXPECT_EQ(d.PollError(false), 0);
+  EXPECT_EQ(call(d, kDispPollError, false), 0);
   EXPECT_TRUE(unit.controller().frames().empty());
 }
 
 TEST_F(HealthPoll, Temperatures) {
   KVTavixPlus& d = connected();
   double t = 12.5;
-  EXPECT_EQ(d.GetTemperature(0, t), 1);  // not running yet
-  ASSERT_EQ(d.StartupUnit(true), 0);
+  EXPECT_EQ(call(d, kDispGetTemperature, 0, t), 1);  // not running yet
+  ASSERT_EQ(call(d, kDispStartupUnit, true), 0);
   unit.voltageSource().setModuleTemperature(31.5);
   unit.current().setTemperature(-4.2);
-  EXPECT_EQ(d.GetTemperature(0, t), 0);
+  EXPECT_EQ(call(d, kDispGetTemperature, 0, t), 0);
   EXPECT_DOUBLE_EQ(t, 31.5);
-  EXPECT_EQ(d.GetTemperature(2, t), 0);
+  EXPECT_EQ(call(d, kDispGetTemperature, 2, t), 0);
   EXPECT_DOUBLE_EQ(t, -4.2);
   t = 12.5;
-  EXPECT_EQ(d.GetTemperature(7, t), 0);
+  EXPECT_EQ(call(d, kDispGetTemperature, 7, t), 0);
   EXPECT_EQ(t, 12.5);
 }
 
 TEST_F(HealthPoll, OverloadFollowsTheCurrentBoardOnlyForCurrentOutputs) {
   KVTavixPlus& d = running();
-  ASSERT_EQ(d.TerminalSetFunction(1, 1), 0);
-  ASSERT_EQ(d.TerminalSetRange(1, 4), 0);
-  ASSERT_EQ(d.TerminalSetOutput(1, 1, false, false), 0);
+  ASSERT_EQ(call(d, kDispTerminalSetFunction, 1, 1), 0);
+  ASSERT_EQ(call(d, kDispTerminalSetRange, 1, 4), 0);
+  ASSERT_EQ(call(d, kDispTerminalSetOutput, 1, 1, false, false), 0);
   unit.current().setOverload(true);
-  d.PollError(true);
-  EXPECT_FALSE(d.GetOverloadErrorState(1));
-  ASSERT_EQ(d.TerminalOff(1, false), 0);
+  call(d, kDispPollError, true);
+  EXPECT_FALSE(call<bool>(d, kDispGetOverloadErrorState, 1));
+  ASSERT_EQ(call(d, kDispTerminalOff, 1, false), 0);
 
-  ASSERT_EQ(d.TerminalSetFunction(1, 7), 0);
-  ASSERT_EQ(d.TerminalSetRange(1, 1), 0);
-  EXPECT_FALSE(d.GetOverloadErrorState(1));                   // no output yet
-  ASSERT_EQ(d.TerminalSetOutput(1, 0.001, false, false), 0);  // its forced poll reads the flag
-  EXPECT_TRUE(d.GetOverloadErrorState(1));
+  ASSERT_EQ(call(d, kDispTerminalSetFunction, 1, 7), 0);
+  ASSERT_EQ(call(d, kDispTerminalSetRange, 1, 1), 0);
+  EXPECT_FALSE(call<bool>(d, kDispGetOverloadErrorState, 1));  // no output yet
+  ASSERT_EQ(call(d, kDispTerminalSetOutput, 1, 0.001, false, false),
+            0);  // its forced poll reads the flag
+  EXPECT_TRUE(call<bool>(d, kDispGetOverloadErrorState, 1));
   unit.current().setOverload(false);
-  d.PollError(true);
-  EXPECT_TRUE(d.GetOverloadErrorState(1));  // nothing asked the board: no service request
-  ASSERT_EQ(d.TerminalSetOutput(1, 0.002, false, false), 0);
-  EXPECT_FALSE(d.GetOverloadErrorState(1));
-  EXPECT_FALSE(d.GetOverloadErrorState(11));
+  call(d, kDispPollError, true);
+  EXPECT_TRUE(
+      call<bool>(d, kDispGetOverloadErrorState, 1));  // nothing asked the board: no service request
+  ASSERT_EQ(call(d, kDispTerminalSetOutput, 1, 0.002, false, false), 0);
+  EXPECT_FALSE(call<bool>(d, kDispGetOverloadErrorState, 1));
+  EXPECT_FALSE(call<bool>(d, kDispGetOverloadErrorState, 11));
 }
 
 }  // namespace

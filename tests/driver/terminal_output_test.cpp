@@ -11,8 +11,11 @@
 #include "driver/boards/bexa_channel.h"
 #include "driver/ramp_plan.h"
 #include "tests/driver/unit_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 namespace {
 
 // DAC codes per volt or ampere of the source ranges used here.
@@ -29,13 +32,13 @@ class TerminalOutput : public UnitFixture {
  protected:
   KVTavixPlus& withFunction(uint8_t t, uint8_t f, uint8_t r) {
     KVTavixPlus& d = running();
-    EXPECT_EQ(d.TerminalSetFunction(t, f), 0);
-    EXPECT_EQ(d.TerminalSetRange(t, r), 0);
+    EXPECT_EQ(call(d, kDispTerminalSetFunction, t, f), 0);
+    EXPECT_EQ(call(d, kDispTerminalSetRange, t, r), 0);
     return d;
   }
   uint8_t functionOf(KVTavixPlus& d, uint8_t t) {
     uint8_t f = 99;
-    d.TerminalGetFunction(t, f);
+    call(d, kDispTerminalGetFunction, t, f);
     return f;
   }
 };
@@ -43,9 +46,9 @@ class TerminalOutput : public UnitFixture {
 TEST_F(TerminalOutput, TenVoltsOnDcVoltsReachesTheSource) {
   KVTavixPlus& d = withFunction(1, kDcVolts, 4);
   clearSeen();
-  EXPECT_EQ(d.TerminalSetOutput(1, 10, false, false), 0);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, 10, false, false), 0);
   double out = 0;
-  EXPECT_EQ(d.TerminalGetOutput(1, out), 0);
+  EXPECT_EQ(call(d, kDispTerminalGetOutput, 1, out), 0);
   EXPECT_EQ(out, 10);
   EXPECT_EQ(unit.voltageSource().range(), 3);
   EXPECT_EQ(unit.voltageSource().dacCode(), 5'000'000u);
@@ -57,32 +60,32 @@ TEST_F(TerminalOutput, TenVoltsOnDcVoltsReachesTheSource) {
 TEST_F(TerminalOutput, ChecksComeInTheirOrder) {
   KVTavixPlus& d = running();
   double out = 0;
-  EXPECT_EQ(d.TerminalSetOutput(1, 5, false, false), 13);  // no function
-  EXPECT_EQ(d.TerminalSetOutput(11, 5, false, false), 11);
-  EXPECT_EQ(d.TerminalSetFunction(1, kDcVolts), 0);
-  EXPECT_EQ(d.TerminalSetFunction(1, kDcVolts), 13);       // release it first
-  EXPECT_EQ(d.TerminalSetFunction(2, kAcVolts), 16);       // the source is taken
-  EXPECT_EQ(d.TerminalSetOutput(1, 5, false, false), 22);  // no range
-  EXPECT_EQ(d.TerminalSetRange(1, 5), 10);
-  EXPECT_EQ(d.TerminalSetRange(1, 4), 0);
-  EXPECT_EQ(d.TerminalSetOutput(1, NAN, false, false), 2);
-  EXPECT_EQ(d.TerminalSetOutput(1, 5, false, false), 0);
-  EXPECT_EQ(d.TerminalGetOutput(1, out), 0);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, 5, false, false), 13);  // no function
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 11, 5, false, false), 11);
+  EXPECT_EQ(call(d, kDispTerminalSetFunction, 1, kDcVolts), 0);
+  EXPECT_EQ(call(d, kDispTerminalSetFunction, 1, kDcVolts), 13);       // release it first
+  EXPECT_EQ(call(d, kDispTerminalSetFunction, 2, kAcVolts), 16);       // the source is taken
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, 5, false, false), 22);  // no range
+  EXPECT_EQ(call(d, kDispTerminalSetRange, 1, 5), 10);
+  EXPECT_EQ(call(d, kDispTerminalSetRange, 1, 4), 0);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, NAN, false, false), 2);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, 5, false, false), 0);
+  EXPECT_EQ(call(d, kDispTerminalGetOutput, 1, out), 0);
   EXPECT_EQ(out, 5);
 
   // A range change at non-zero output is refused, but the terminal is connected again.
   clearSeen();
-  EXPECT_EQ(d.TerminalSetRange(1, 3), 21);
+  EXPECT_EQ(call(d, kDispTerminalSetRange, 1, 3), 21);
   uint8_t r = 0;
-  d.TerminalGetRange(1, r);
+  call(d, kDispTerminalGetRange, 1, r);
   EXPECT_EQ(r, 4);
   ASSERT_FALSE(unit.terminalRelay().commands().empty());
   EXPECT_EQ(unit.terminalRelay().commands().back().code, sim::TerminalRelayBoard::kConnect);
   EXPECT_EQ(unit.terminalRelay().path(0), std::optional<uint8_t>(0));
 
-  EXPECT_EQ(d.TerminalShowState(1, 3), 2);
-  EXPECT_EQ(d.TerminalShowState(1, 1), 0);
-  EXPECT_EQ(d.TerminalOff(1, false), 0);
+  EXPECT_EQ(call(d, kDispTerminalShowState, 1, 3), 2);
+  EXPECT_EQ(call(d, kDispTerminalShowState, 1, 1), 0);
+  EXPECT_EQ(call(d, kDispTerminalOff, 1, false), 0);
   EXPECT_EQ(functionOf(d, 1), 0);
   EXPECT_EQ(unit.voltageSource().dacCode(), 0u);
   EXPECT_FALSE(unit.terminalRelay().anyConnected());
@@ -90,38 +93,38 @@ TEST_F(TerminalOutput, ChecksComeInTheirOrder) {
 
 TEST_F(TerminalOutput, TheFourWirePairHoldsBothOfItsTerminals) {
   KVTavixPlus& d = running();
-  ASSERT_EQ(d.TerminalSetFunction(3, kDcVolts4W), 0);
+  ASSERT_EQ(call(d, kDispTerminalSetFunction, 3, kDcVolts4W), 0);
   EXPECT_EQ(functionOf(d, 1), kFunctionBusy);
   EXPECT_EQ(functionOf(d, 2), kFunctionBusy);
-  EXPECT_EQ(d.TerminalSetFunction(1, kAcVolts), 13);
-  EXPECT_EQ(d.TerminalSetFunction(1, 0), 13);
-  EXPECT_EQ(d.TerminalSetRange(3, 1), 0);
+  EXPECT_EQ(call(d, kDispTerminalSetFunction, 1, kAcVolts), 13);
+  EXPECT_EQ(call(d, kDispTerminalSetFunction, 1, 0), 13);
+  EXPECT_EQ(call(d, kDispTerminalSetRange, 3, 1), 0);
   uint8_t r = 0;
-  d.TerminalGetRange(3, r);
+  call(d, kDispTerminalGetRange, 3, r);
   EXPECT_EQ(r, 3);
-  EXPECT_EQ(d.TerminalSetFunction(3, 0), 0);
+  EXPECT_EQ(call(d, kDispTerminalSetFunction, 3, 0), 0);
   EXPECT_EQ(functionOf(d, 1), 0);
   EXPECT_EQ(functionOf(d, 2), 0);
 }
 
 TEST_F(TerminalOutput, AcVoltsTakesNoSignAndClampsItsFrequency) {
   KVTavixPlus& d = withFunction(1, kAcVolts, 4);
-  EXPECT_EQ(d.TerminalSetOutput(1, -2, false, false), 0);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, -2, false, false), 0);
   double out = 1;
-  d.TerminalGetOutput(1, out);
+  call(d, kDispTerminalGetOutput, 1, out);
   EXPECT_EQ(out, 0);
   for (auto [asked, set] : {std::pair{5.0, 10.0}, {50'000.0, 20'000.0}, {400.0, 400.0}}) {
-    EXPECT_EQ(d.TerminalSetACFreq(1, asked), 0);
+    EXPECT_EQ(call(d, kDispTerminalSetACFreq, 1, asked), 0);
     double hz = 0;
-    EXPECT_EQ(d.TerminalGetACFreq(1, hz), 0);
+    EXPECT_EQ(call(d, kDispTerminalGetACFreq, 1, hz), 0);
     EXPECT_EQ(hz, set) << asked;
   }
-  EXPECT_EQ(d.TerminalSetACWaveform(1, 3), 30);
-  EXPECT_EQ(d.TerminalSetACWaveform(1, 2), 0);
+  EXPECT_EQ(call(d, kDispTerminalSetACWaveform, 1, 3), 30);
+  EXPECT_EQ(call(d, kDispTerminalSetACWaveform, 1, 2), 0);
   uint8_t w = 0;
-  EXPECT_EQ(d.TerminalGetACWaveform(1, w), 0);
+  EXPECT_EQ(call(d, kDispTerminalGetACWaveform, 1, w), 0);
   EXPECT_EQ(w, 2);
-  EXPECT_EQ(d.TerminalSetDutyCycle(1, 50), 10);
+  EXPECT_EQ(call(d, kDispTerminalSetDutyCycle, 1, 50), 10);
 }
 
 struct RampCase {
@@ -145,12 +148,12 @@ TEST_P(Ramps, StepsAsPlanned) {
   const RampCase& c = GetParam();
   KVTavixPlus& d = withFunction(c.terminal, c.function, c.range);
   if (c.from != 0) {
-    ASSERT_EQ(d.TerminalSetOutput(c.terminal, c.from, true, false), 0);
+    ASSERT_EQ(call(d, kDispTerminalSetOutput, c.terminal, c.from, true, false), 0);
   }
   clearSeen();
-  EXPECT_EQ(d.TerminalSetOutput(c.terminal, c.to, c.useRamping, c.display), 0);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, c.terminal, c.to, c.useRamping, c.display), 0);
   double out = NAN;
-  d.TerminalGetOutput(c.terminal, out);
+  call(d, kDispTerminalGetOutput, c.terminal, out);
   EXPECT_NEAR(out, c.to, 1e-9);
   const std::vector<double> outputs = sourceOutputs(c.perUnit);
   ASSERT_EQ(outputs.size(), c.outputs.size()) << ::testing::PrintToString(outputs);
@@ -194,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, Ramps, ::testing::Values(
 TEST_F(TerminalOutput, AHighVoltageTargetBeyondTheRangeIsRefused) {
   KVTavixPlus& d = withFunction(1, kDcHighVolts, 1);
   clearSeen();
-  EXPECT_EQ(d.TerminalSetOutput(1, 5000, true, false), 23);
-  EXPECT_EQ(d.TerminalSetOutput(1, INFINITY, true, false), 2);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, 5000, true, false), 23);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, INFINITY, true, false), 2);
   EXPECT_TRUE(sourceCodes().empty());
 }
 
@@ -234,15 +237,15 @@ class RampLimits : public TerminalOutput {
   void checkLimits(KVTavixPlus& d, std::span<const RampedRange> ranges) {
     for (const RampedRange& c : ranges) {
       SCOPED_TRACE(c.name);
-      ASSERT_EQ(d.TerminalSetFunction(c.terminal, c.function), 0);
-      ASSERT_EQ(d.TerminalSetRange(c.terminal, c.range), 0);
+      ASSERT_EQ(call(d, kDispTerminalSetFunction, c.terminal, c.function), 0);
+      ASSERT_EQ(call(d, kDispTerminalSetRange, c.terminal, c.range), 0);
       clearSeen();
-      EXPECT_EQ(d.TerminalSetOutput(c.terminal, c.limit + c.codeStep, true, false), 23);
+      EXPECT_EQ(call(d, kDispTerminalSetOutput, c.terminal, c.limit + c.codeStep, true, false), 23);
       EXPECT_TRUE(unit.controller().frames().empty());
-      EXPECT_EQ(d.TerminalSetOutput(c.terminal, c.limit, true, false), 0);
+      EXPECT_EQ(call(d, kDispTerminalSetOutput, c.terminal, c.limit, true, false), 0);
       ASSERT_FALSE(sourceCodes().empty());
       EXPECT_EQ(sourceCodes().back(), c.limitCode);
-      EXPECT_EQ(d.TerminalOff(c.terminal, false), 0);
+      EXPECT_EQ(call(d, kDispTerminalOff, c.terminal, false), 0);
     }
   }
 };
@@ -254,8 +257,8 @@ TEST_F(RampLimits, ARampedRangeTakesItsLimitAndRefusesOneCodeBeyond) {
 TEST_F(RampLimits, TheThreeHundredVoltOptionMovesTheLimitOfTheLowRanges) {
   writeSettings("[Unit]\nDebug=128\n300V=1\n");
   KVTavixPlus& d = makeDriver();
-  ASSERT_EQ(d.Connect(), 0);
-  ASSERT_EQ(d.StartupUnit(true), 0);
+  ASSERT_EQ(call(d, kDispConnect), 0);
+  ASSERT_EQ(call(d, kDispStartupUnit, true), 0);
   checkLimits(d, kThreeHundredVoltRanges);
 }
 
@@ -263,18 +266,18 @@ TEST_F(TerminalOutput, TargetsFarBeyondEveryRampedRangeAreRefusedWithNothingSent
   KVTavixPlus& d = running();
   for (const RampedRange& c : kRampedRanges) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(d.TerminalSetFunction(c.terminal, c.function), 0);
-    ASSERT_EQ(d.TerminalSetRange(c.terminal, c.range), 0);
+    ASSERT_EQ(call(d, kDispTerminalSetFunction, c.terminal, c.function), 0);
+    ASSERT_EQ(call(d, kDispTerminalSetRange, c.terminal, c.range), 0);
     clearSeen();
     // AC and amplitude outputs take a negative value as 0; only the signed ones refuse it.
     const bool signedOutput = c.function == kDcHighVolts || c.function == 8 || c.function == kDc20A;
     for (double far : {1e300, -1e300, std::numeric_limits<double>::max()}) {
       if (far < 0 && !signedOutput) continue;
-      EXPECT_EQ(d.TerminalSetOutput(c.terminal, far, true, true), 23) << far;
+      EXPECT_EQ(call(d, kDispTerminalSetOutput, c.terminal, far, true, true), 23) << far;
     }
     EXPECT_TRUE(unit.controller().frames().empty());
     EXPECT_TRUE(prompts.rampWindows.empty());
-    EXPECT_EQ(d.TerminalSetFunction(c.terminal, 0), 0);
+    EXPECT_EQ(call(d, kDispTerminalSetFunction, c.terminal, 0), 0);
   }
 }
 
@@ -295,7 +298,7 @@ TEST_F(TerminalOutput, StopOutputAtEveryStepOfARamp) {
     prompts.pressStop = [k](const platform::HeadlessPrompts::WindowRecord& w) {
       return w.progress.size() == k + 1;
     };
-    const uint8_t r = d.TerminalSetOutput(1, 1000, true, true);
+    const uint8_t r = call(d, kDispTerminalSetOutput, 1, 1000, true, true);
     prompts.pressStop = nullptr;
     Heard& h = heard(heardCount() - 1);
     const std::vector<double> outputs = sourceOutputs(kPerVoltHighVolts);
@@ -317,8 +320,8 @@ TEST_F(TerminalOutput, StopOutputAtEveryStepOfARamp) {
       EXPECT_FALSE(unit.highVoltage().outputOn());
       EXPECT_TRUE(prompts.rampWindows[0].closed);
     }
-    d.TerminalsAllOff(false);
-    d.Disconnect();
+    call(d, kDispTerminalsAllOff, false);
+    call(d, kDispDisconnect);
   }
 }
 
@@ -329,7 +332,7 @@ TEST_F(TerminalOutput, AHighVoltageTripDuringARampSwitchesEverythingOff) {
     if (w.progress.size() == 3) unit.highVoltage().trip();
     return false;
   };
-  EXPECT_EQ(d.TerminalSetOutput(1, 1000, true, true), 62);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, 1000, true, true), 62);
   EXPECT_EQ(heard().errors, std::vector<int>{62});
   EXPECT_EQ(functionOf(d, 1), 0);
   const std::vector<double> outputs = sourceOutputs(kPerVoltHighVolts);
@@ -347,7 +350,7 @@ TEST_F(TerminalOutput, ALinkCutDuringARampEndsWithoutHanging) {
     return false;
   };
   const int64_t start = clock.nowUs();
-  EXPECT_EQ(d.TerminalSetOutput(1, 1000, true, true), 15);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, 1000, true, true), 15);
   EXPECT_LT(elapsedSeconds(start), 60);
   EXPECT_FALSE(BexaIsCommsOpen());
   // The link is given up after three failed accesses; the poll then finds every board silent.
@@ -377,14 +380,14 @@ TEST_F(TerminalOutput, ABoardThatResetsOrFallsSilentDuringAnOutputIsReported) {
       if (w.progress.size() == 2) c.fault(unit);
       return false;
     };
-    d.TerminalSetOutput(1, 300, true, true);
+    call(d, kDispTerminalSetOutput, 1, 300, true, true);
     prompts.pressStop = nullptr;
     const std::vector<int>& errors = heard(heardCount() - 1).errors;
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front(), c.error);
     EXPECT_TRUE(prompts.rampWindows[0].closed);
-    d.TerminalsAllOff(false);
-    d.Disconnect();
+    call(d, kDispTerminalsAllOff, false);
+    call(d, kDispDisconnect);
   }
 }
 

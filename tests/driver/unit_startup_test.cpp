@@ -7,22 +7,25 @@
 
 #include "driver/boards/bexa_channel.h"
 #include "tests/driver/unit_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 namespace {
 
 class UnitStartup : public UnitFixture {
  protected:
   std::string translated(KVTavixPlus& d, uint8_t code) {
     std::string s;
-    d.TranslateErrorCode(code, s);
+    call(d, kDispTranslateErrorCode, code, s);
     return s;
   }
 };
 
 TEST_F(UnitStartup, WithoutALinkAnswers15AndShowsNoMessage) {
   KVTavixPlus& d = makeDriver();
-  EXPECT_EQ(d.StartupUnit(false), 15);
+  EXPECT_EQ(call(d, kDispStartupUnit, false), 15);
   EXPECT_EQ(d.State(), 0);
   EXPECT_TRUE(messageBoxes().empty());
   ASSERT_EQ(prompts.progressWindows.size(), 1u);
@@ -33,7 +36,7 @@ TEST_F(UnitStartup, ProgressAsTheFormAndAHostTimerSeeIt) {
   KVTavixPlus& d = connected();
   std::set<int> seenByTimer;
   const auto timer = loop.every(1, [&] { seenByTimer.insert(d.StartupProgressPct()); });
-  EXPECT_EQ(d.StartupUnit(false), 0);
+  EXPECT_EQ(call(d, kDispStartupUnit, false), 0);
   loop.cancel(timer);
   EXPECT_EQ(d.State(), 2);
   EXPECT_TRUE(messageBoxes().empty());
@@ -53,7 +56,7 @@ TEST_F(UnitStartup, ProgressAsTheFormAndAHostTimerSeeIt) {
 
 TEST_F(UnitStartup, LampTestLightsTheLampsInTurnThenPutsThemOut) {
   KVTavixPlus& d = connected();
-  ASSERT_EQ(d.StartupUnit(true), 0);
+  ASSERT_EQ(call(d, kDispStartupUnit, true), 0);
   std::vector<std::pair<int, int>> lamps;  // relay group, state
   for (const auto& c : unit.terminalRelay().commands())
     if (c.code == sim::TerminalRelayBoard::kLamp) lamps.push_back({c.params[0], c.params[1]});
@@ -75,7 +78,7 @@ TEST_F(UnitStartup, LampTestLightsTheLampsInTurnThenPutsThemOut) {
 TEST_F(UnitStartup, AMissingBoardIsListedButTheUnitRuns) {
   unit.matrix().setAbsent(true);
   KVTavixPlus& d = connected();
-  EXPECT_EQ(d.StartupUnit(true), 0);  // the list is shown even on a silent start-up
+  EXPECT_EQ(call(d, kDispStartupUnit, true), 0);  // the list is shown even on a silent start-up
   EXPECT_EQ(d.State(), 2);
   EXPECT_EQ(messageBoxes(), std::vector<std::string>{"Tavix: " + translated(d, 25) + "\r"});
   EXPECT_NE(translated(d, 25).find("{25}"), std::string::npos);
@@ -98,9 +101,9 @@ TEST_F(UnitStartup, TestAndPelorKeysDecideTheMessageBox) {
     unit.matrix().setAbsent(c.matrixMissing);
     writeSettings(std::string("[Unit]\nDebug=128\n") + c.unitKeys);
     KVTavixPlus& d = makeDriver();
-    ASSERT_EQ(d.Connect(), 0);
+    ASSERT_EQ(call(d, kDispConnect), 0);
     prompts.shown.clear();
-    EXPECT_EQ(d.StartupUnit(true), 0);
+    EXPECT_EQ(call(d, kDispStartupUnit, true), 0);
     std::vector<std::string> expected;
     for (std::string box : c.boxes) {
       if (auto at = box.find("{25}"); at != std::string::npos)
@@ -108,19 +111,19 @@ TEST_F(UnitStartup, TestAndPelorKeysDecideTheMessageBox) {
       expected.push_back(box);
     }
     EXPECT_EQ(messageBoxes(), expected);
-    d.Disconnect();
+    call(d, kDispDisconnect);
   }
 }
 
 TEST_F(UnitStartup, UninitialisedCalibrationFactorsLeaveTheUnitRunningWith68) {
   unit.voltageSource().setCalFactorsMissing(true);
   KVTavixPlus& d = connected();
-  EXPECT_EQ(d.StartupUnit(false), 68);
+  EXPECT_EQ(call(d, kDispStartupUnit, false), 68);
   EXPECT_EQ(d.State(), 2);
   EXPECT_EQ(messageBoxes(), std::vector<std::string>{"Tavix: " + translated(d, 68)});
 
   prompts.shown.clear();
-  EXPECT_EQ(d.StartupUnit(true), 68);
+  EXPECT_EQ(call(d, kDispStartupUnit, true), 68);
   EXPECT_TRUE(messageBoxes().empty());
 }
 
@@ -128,7 +131,7 @@ TEST_F(UnitStartup, ABusThatCannotBeResetStopsTheUnit) {
   KVTavixPlus& d = connected();
   unit.controller().cutLink(true);
   const int64_t start = clock.nowUs();
-  EXPECT_EQ(d.StartupUnit(true), 9);
+  EXPECT_EQ(call(d, kDispStartupUnit, true), 9);
   EXPECT_EQ(d.State(), 0);
   EXPECT_LT(elapsedSeconds(start), 10);
   for (uint8_t t = 1; t <= 10; ++t) EXPECT_EQ(driverState().terminals[t].function, 0);
@@ -136,9 +139,9 @@ TEST_F(UnitStartup, ABusThatCannotBeResetStopsTheUnit) {
 
 TEST_F(UnitStartup, ShutdownSwitchesEverythingOffAndClosesTheLink) {
   KVTavixPlus& d = running();
-  ASSERT_EQ(d.TerminalSetFunction(1, 1), 0);
-  ASSERT_EQ(d.TerminalSetRange(1, 4), 0);
-  ASSERT_EQ(d.TerminalSetOutput(1, 10, false, false), 0);
+  ASSERT_EQ(call(d, kDispTerminalSetFunction, 1, 1), 0);
+  ASSERT_EQ(call(d, kDispTerminalSetRange, 1, 4), 0);
+  ASSERT_EQ(call(d, kDispTerminalSetOutput, 1, 10, false, false), 0);
   ASSERT_TRUE(unit.terminalRelay().anyConnected());
   ASSERT_NE(unit.voltageSource().dacCode(), 0u);
   clearSeen();

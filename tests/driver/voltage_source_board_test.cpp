@@ -15,8 +15,11 @@
 #include "driver/debug_trace.h"
 #include "sim/voltage_source_board.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 namespace {
 
 // One command as the board saw it: the command number, then the parameter bytes that count.
@@ -27,7 +30,7 @@ class VoltageSource : public DriverFixture {
   void SetUp() override {
     setDebugMask(kTraceBoardOps + kTraceBoardCommands + kTraceTemperature + kTraceNoMessageBox);
     driver_ = &makeDriver();
-    ASSERT_EQ(driver_->Connect(), 0);
+    ASSERT_EQ(call(*driver_, kDispConnect), 0);
     DriverState& st = driverState();
     st.setBoardPresent(BoardId::VSrc, false);
     st.vsrcRange = 0;
