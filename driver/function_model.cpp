@@ -35,36 +35,45 @@ constexpr int kOptionTextBase = 99;
 
 // Function sets as bit masks over the codes 0..32.
 using FunctionSet = uint64_t;
-constexpr FunctionSet fns(std::initializer_list<int> codes) {
+constexpr FunctionSet fns(std::initializer_list<Function> functions) {
   FunctionSet set = 0;
-  for (int f : codes) set |= FunctionSet{1} << f;
+  for (Function f : functions) set |= FunctionSet{1} << code(f);
   return set;
 }
-constexpr FunctionSet span(int first, int last) {
+constexpr FunctionSet span(Function first, Function last) {
   FunctionSet set = 0;
-  for (int f = first; f <= last; ++f) set |= FunctionSet{1} << f;
+  for (int f = code(first); f <= code(last); ++f) set |= FunctionSet{1} << f;
   return set;
 }
+
+using F = Function;
+// The voltage source's own outputs, volts and currents, two-wire to high current.
+constexpr FunctionSet kSourceOutputs = span(F::DcVolts2Wire, F::AcCurrent20A);
+constexpr FunctionSet kAmplitudes = fns({F::Amplitude, F::AmplitudeHighVolts, F::Amplitude50Ohm});
+constexpr FunctionSet kResistances = fns(
+    {F::Resistance2Wire, F::Resistance4Wire, F::ActiveResistance2Wire, F::ActiveResistance4Wire});
 
 struct CompatibilityRule {
   FunctionSet existing;  // while one of these runs on a terminal ...
   FunctionSet blocks;    // ... none of these may be selected on another
 };
 
+// clang-format off
 constexpr CompatibilityRule kCompatibilityRules[] = {
-    {span(1, 12) | fns({27, 32}), span(1, 12) | fns({21, 22, 23, 27, 32})},
-    {fns({13}), fns({14, 15, 16})},
-    {fns({14}), fns({13, 15, 16})},
-    {fns({15}), fns({13, 14, 16})},
-    {fns({16}), fns({13, 14, 15})},
-    {fns({17}), fns({18})},
-    {fns({18}), fns({17})},
-    {fns({19, 20}), fns({21, 22, 23})},
-    {fns({21, 22, 23}), span(1, 12) | fns({19, 20, 21, 22, 23, 27, 30, 31, 32})},
-    {fns({28}), fns({13, 14, 15, 16})},
-    {fns({29}), fns({1, 2, 3, 4}) | span(6, 12) | fns({21, 22, 23, 27, 32})},
-    {fns({30, 31}), fns({21, 22, 23})},
+    {kSourceOutputs | fns({F::CalDcVolts, F::AcVoltsHiFreq}),  kSourceOutputs | kAmplitudes | fns({F::CalDcVolts, F::AcVoltsHiFreq})},
+    {fns({F::Resistance2Wire}),                                kResistances & ~fns({F::Resistance2Wire})},
+    {fns({F::Resistance4Wire}),                                kResistances & ~fns({F::Resistance4Wire})},
+    {fns({F::ActiveResistance2Wire}),                          kResistances & ~fns({F::ActiveResistance2Wire})},
+    {fns({F::ActiveResistance4Wire}),                          kResistances & ~fns({F::ActiveResistance4Wire})},
+    {fns({F::Capacitance}),                                    fns({F::Inductance})},
+    {fns({F::Inductance}),                                     fns({F::Capacitance})},
+    {fns({F::Frequency, F::Period}),                           kAmplitudes},
+    {kAmplitudes,                                              kSourceOutputs | kAmplitudes | fns({F::Frequency, F::Period, F::CalDcVolts, F::Frequency100MHz, F::Period100MHz, F::AcVoltsHiFreq})},
+    {fns({F::PrtSimulation}),                                  kResistances},
+    {fns({F::ThermocoupleSimulation}),                         (kSourceOutputs & ~fns({F::AcVolts4Wire})) | kAmplitudes | fns({F::CalDcVolts, F::AcVoltsHiFreq})},
+    {fns({F::Frequency100MHz, F::Period100MHz}),               kAmplitudes},
 };
+// clang-format on
 
 // blocked[existing] = the new functions it refuses. No function runs on two terminals at once,
 // except "No Function".

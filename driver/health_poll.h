@@ -19,7 +19,8 @@
 //
 // Answers combine within a pass: the first reset or silence names its board; a second reset
 // makes 41 (several boards reset), a second silence 51 (the unit stopped). A board's own fault
-// code counts only while a terminal uses one of the functions the board serves.
+// code counts only while a terminal uses one of the functions the board serves (the boards the
+// function table watches for it).
 #pragma once
 
 #include <cstdint>

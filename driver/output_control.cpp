@@ -186,7 +186,7 @@ uint8_t TerminalOff(uint8_t t, bool bDisplayRamping) {
   if (!rec) return kErrInvalidTerminal;
   rec->changing = true;
   TerminalSetOutput(t, 0, true, bDisplayRamping);
-  TerminalSetFunction(t, 0);
+  TerminalSetFunction(t, kNoFunction);
   rec->changing = false;
   return kErrNone;
 }
