@@ -7,23 +7,18 @@
 //   49       -                          frequency, decimal float    reads it back
 //   112      range 1..4                 -                           selects the output range
 //
-// Decimal float: byte 1 the exponent (bit 7 set: negative power of ten, bits 0..6 its size),
-// bytes 2..4 the mantissa (bit 7 of byte 2 its sign, 23 bits of magnitude). The board answers
-// with a negative power of ten, the finest that holds its frequency.
+// Frequencies travel as decimal floats (board_values.h); the board answers with a negative power
+// of ten, the finest that holds its frequency. A range out of 1..4 is refused (error code 1).
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "sim/bus_module.h"
+#include "sim/board_model.h"
 
 namespace sim {
 
-class AcHighFrequencyBoard : public BusModule {
+class AcHighFrequencyBoard : public BoardModel {
  public:
-  static constexpr uint8_t kIdent = 72;
-  static constexpr uint8_t kInstance = 1;
-
   AcHighFrequencyBoard(ModuleBus& bus, platform::Clock& clock);
 
   // ---- what the board puts out ----------------------------------------------------------------
@@ -32,12 +27,7 @@ class AcHighFrequencyBoard : public BusModule {
   // Off after power-up and after command 16, on once a range is selected.
   bool outputOn() const { return range_ != 0; }
 
-  static double decodeDecimalFloat(const uint8_t bytes[4]);
-  static std::array<uint8_t, 4> encodeDecimalFloat(double value);
-
  protected:
-  bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
-  int64_t busyTimeFor(uint8_t code) const override;
   void powerUp() override;
 
  private:

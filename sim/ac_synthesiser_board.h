@@ -7,20 +7,18 @@
 //   2        code bits 0..7, 8..15, 16..23       output frequency = code / 200 Hz
 //   4        relay byte                          bits 0 and 1 the output relays, bit 6 waveform 2
 //
-// Every command keeps the board busy for a few milliseconds.
+// Every command keeps the board busy for a few milliseconds. A slave register other than 0 is
+// refused (error code 1).
 #pragma once
 
 #include <cstdint>
 
-#include "sim/bus_module.h"
+#include "sim/board_model.h"
 
 namespace sim {
 
-class AcSynthesiserBoard : public BusModule {
+class AcSynthesiserBoard : public BoardModel {
  public:
-  static constexpr uint8_t kIdent = 71;
-  static constexpr uint8_t kInstance = 0;
-
   AcSynthesiserBoard(ModuleBus& bus, platform::Clock& clock);
 
   // ---- what the board puts out ----------------------------------------------------------------
@@ -33,8 +31,6 @@ class AcSynthesiserBoard : public BusModule {
   double frequencyHz() const { return frequencyCode_ / 200.0; }
 
  protected:
-  bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
-  int64_t busyTimeFor(uint8_t code) const override;
   void powerUp() override;
 
  private:

@@ -131,6 +131,25 @@ void BusModule::write(uint8_t offset, uint8_t value) {
   if (busyUs > 0) busyUntilUs_ = clock_.nowUs() + busyUs;
 }
 
+bool BusModule::execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) {
+  const CommandRow* command = row(code);
+  if (!command) return false;
+  command->run(params, results);
+  return true;
+}
+
+int64_t BusModule::busyTimeFor(uint8_t code) const {
+  const CommandRow* command = row(code);
+  return command ? command->busyUs : busyTimeUs_;
+}
+
+const BusModule::CommandRow* BusModule::row(uint8_t code) const {
+  for (const CommandRow& r : rows_) {
+    if (r.code == code) return &r;
+  }
+  return nullptr;
+}
+
 void BusModule::broadcast(uint8_t command, uint8_t param1, uint8_t param2) {
   if (silent_ || absent_ || !dynamic_) return;
   if (command == kBroadcastSetBase) {

@@ -21,6 +21,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,11 +86,26 @@ class BusModule : public BusDevice {
   bool serviceRequest() const override { return serviceRequest_ && !absent_; }
 
  protected:
+  // One command of a module type: its code, how long it keeps the module busy, and what it does
+  // (`results` already hold the parameters).
+  struct CommandRow {
+    uint8_t code;
+    int64_t busyUs;
+    std::function<void(const uint8_t* params, uint8_t* results)> run;
+  };
+  // Adds to the module type's own commands, one row each. A code not among them is refused (error
+  // code 1) and keeps the module busy for the time set with setBusyTimeUs.
+  void addCommands(std::vector<CommandRow> rows) {
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
+  }
+
   // A module-specific command: fill `results` (already holding the parameters) and return true,
-  // or return false for a command the module does not know (its error code becomes 1).
-  virtual bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) { return false; }
+  // or return false for a command the module does not know (its error code becomes 1). Unless
+  // a type answers otherwise, its command table does.
+  virtual bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]);
   // How long this command keeps the module busy.
-  virtual int64_t busyTimeFor(uint8_t code) const { return busyTimeUs_; }
+  virtual int64_t busyTimeFor(uint8_t code) const;
   // Bits 0..4 of the status register.
   virtual uint8_t statusFlags() const { return 0; }
   // Back to the power-up state (a reset of the bus, or one of its own).
@@ -100,6 +117,7 @@ class BusModule : public BusDevice {
  private:
   void attachAt(std::optional<uint8_t> base);
   void restart();
+  const CommandRow* row(uint8_t code) const;
 
   ModuleBus& bus_;
   platform::Clock& clock_;
@@ -117,6 +135,7 @@ class BusModule : public BusDevice {
   int64_t busyUntilUs_ = 0;
   int64_t busyTimeUs_ = 2'000;
   Record<Command> commands_;
+  std::vector<CommandRow> rows_;
 };
 
 }  // namespace sim

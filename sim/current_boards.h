@@ -25,51 +25,35 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
-#include "sim/bus_module.h"
+#include "sim/board_model.h"
 
 namespace sim {
 
-// Encodes a temperature the way these boards report it: tenths of a degree, sign in bit 7 of the
-// first byte.
-void encodeTenthsDegrees(double celsius, uint8_t& high, uint8_t& low);
-
-// Whether the switchable relay supply is up; an empty probe means always.
-using RelaySupplyProbe = std::function<bool()>;
-
-class CurrentBoard : public BusModule {
+class CurrentBoard : public BoardModel {
  public:
-  static constexpr uint8_t kIdent = 129;
-  CurrentBoard(ModuleBus& bus, platform::Clock& clock, RelaySupplyProbe supply = {});
+  static constexpr uint8_t kFlagAmplifierError = 0x04;
+  static constexpr uint8_t kFlagOverload = 0x02;
+  CurrentBoard(ModuleBus& bus, platform::Clock& clock, CoilSupply supply = {});
 
   // 0 while disconnected, else the range code of the last range command.
   uint8_t rangeCode() const { return range_; }
   bool outputOn() const { return range_ != 0; }
   void setTemperature(double celsius) { celsius_ = celsius; }
-  void setAmplifierError(bool on) { amplifierError_ = on; }
-  void setOverload(bool on) { overload_ = on; }
+  void setAmplifierError(bool on) { setFlag(kFlagAmplifierError, on); }
+  void setOverload(bool on) { setFlag(kFlagOverload, on); }
 
  protected:
-  bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
-  int64_t busyTimeFor(uint8_t code) const override;
-  uint8_t statusFlags() const override;
   void powerUp() override { range_ = 0; }
 
  private:
-  bool powered() const { return !supply_ || supply_(); }
-
-  RelaySupplyProbe supply_;
   uint8_t range_ = 0;
   double celsius_ = 25.0;
-  bool amplifierError_ = false;
-  bool overload_ = false;
 };
 
-class HighCurrentBoard : public BusModule {
+class HighCurrentBoard : public BoardModel {
  public:
-  static constexpr uint8_t kIdent = 130;
-  HighCurrentBoard(ModuleBus& bus, platform::Clock& clock, RelaySupplyProbe supply = {});
+  HighCurrentBoard(ModuleBus& bus, platform::Clock& clock, CoilSupply supply = {});
 
   uint8_t rangeCode() const { return range_; }
   bool outputOn() const { return range_ != 0; }
@@ -77,22 +61,15 @@ class HighCurrentBoard : public BusModule {
   void setTemperature(double celsius) { celsius_ = celsius; }
   // Bits 0..3 of the status register: output error, positive and negative supply error,
   // over-temperature.
-  void setFaults(uint8_t bits) { faults_ = bits & 0x0F; }
+  void setFaults(uint8_t bits) { setStatusFlags(bits & 0x0F); }
 
  protected:
-  bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
-  int64_t busyTimeFor(uint8_t code) const override;
-  uint8_t statusFlags() const override { return faults_; }
   void powerUp() override;
 
  private:
-  bool powered() const { return !supply_ || supply_(); }
-
-  RelaySupplyProbe supply_;
   uint8_t range_ = 0;
   bool ac_ = false;
   double celsius_ = 25.0;
-  uint8_t faults_ = 0;
 };
 
 }  // namespace sim

@@ -28,8 +28,6 @@ class RelayModule : public BusModule {
   uint8_t relays() const { return relays_; }
 
  protected:
-  bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
-  int64_t busyTimeFor(uint8_t code) const override;
   uint8_t statusFlags() const override { return relays_ != 0 ? 1 : 0; }
   void powerUp() override { relays_ = 0; }
   uint8_t checksumByte() const override { return 0x5A; }
@@ -51,8 +49,6 @@ class SensorModule : public BusModule {
   uint16_t value() const { return value_; }
 
  protected:
-  bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
-  int64_t busyTimeFor(uint8_t code) const override;
   uint8_t statusFlags() const override { return held_ ? 1 : 0; }
   void powerUp() override {
     value_ = 0;

@@ -9,9 +9,7 @@ constexpr uint8_t kIdentCheckOffset = 6;
 }  // namespace
 
 GenericBoard::GenericBoard(ModuleBus& bus, platform::Clock& clock, Identity id)
-    : BusModule(bus, clock, id) {
-  setDynamic(true);
-}
+    : BoardModel(bus, clock, id) {}
 
 uint8_t GenericBoard::read(uint8_t offset) {
   const uint8_t value = BusModule::read(offset);

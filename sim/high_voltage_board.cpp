@@ -5,6 +5,9 @@
 namespace sim {
 namespace {
 
+constexpr BusModule::Identity kIdentity{
+    .ident = 73, .instance = 1, .major = 2, .minor = 1, .rev = 0};
+
 enum Command : uint8_t {
   kSetPolarity = 32,
   kSetRange = 64,
@@ -17,46 +20,36 @@ constexpr int64_t kRelayBusyUs = 6'000;
 
 }  // namespace
 
-HighVoltageBoard::HighVoltageBoard(ModuleBus& bus, platform::Clock& clock, RelaySupplyProbe supply)
-    : BusModule(bus, clock, Identity{kIdent, 1, 2, 1, 0}), supply_(std::move(supply)) {
-  setDynamic(true);
-}
-
-bool HighVoltageBoard::execute(uint8_t code, const uint8_t params[4], uint8_t[4]) {
-  switch (code) {
-    case kSetPolarity:
-      if (params[0] > 1) return false;
-      if (!powered()) return true;
-      negative_ = params[0] == 1;
-      return true;
-    case kSetRange:
-      if (params[0] > 3) return false;
-      if (!powered()) return true;
-      range_ = params[0];
-      outputOn_ = true;
-      return true;
-    case kResetTrip:
-      tripped_ = false;
-      return true;
-    case kDisconnect:
-      if (!powered()) return true;
-      outputOn_ = false;
-      range_ = 0;
-      return true;
-    default:
-      return false;
-  }
-}
-
-int64_t HighVoltageBoard::busyTimeFor(uint8_t) const {
-  return kRelayBusyUs;
+HighVoltageBoard::HighVoltageBoard(ModuleBus& bus, platform::Clock& clock, CoilSupply supply)
+    : BoardModel(bus, clock, kIdentity, std::move(supply)) {
+  setBusyTimeUs(kRelayBusyUs);
+  addCommands({
+      {kSetPolarity, kRelayBusyUs,
+       [this](auto p, auto) { relayChange(p[0] <= 1, [&] { negative_ = p[0] == 1; }); }},
+      {kSetRange, kRelayBusyUs,
+       [this](auto p, auto) {
+         relayChange(p[0] <= 3, [&] {
+           range_ = p[0];
+           outputOn_ = true;
+         });
+       }},
+      // The trip reset is electronic and needs no coil supply.
+      {kResetTrip, kRelayBusyUs, [this](auto, auto) { setFlag(kFlagTripped, false); }},
+      {kDisconnect, kRelayBusyUs,
+       [this](auto, auto) {
+         relayChange(true, [&] {
+           outputOn_ = false;
+           range_ = 0;
+         });
+       }},
+  });
 }
 
 void HighVoltageBoard::powerUp() {
   outputOn_ = false;
   range_ = 0;
   negative_ = false;
-  tripped_ = false;
+  setFlag(kFlagTripped, false);
 }
 
 }  // namespace sim

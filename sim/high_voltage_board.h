@@ -15,40 +15,30 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
-#include "sim/bus_module.h"
+#include "sim/board_model.h"
 
 namespace sim {
 
-class HighVoltageBoard : public BusModule {
+class HighVoltageBoard : public BoardModel {
  public:
-  static constexpr uint8_t kIdent = 73;
-  // Whether the switchable relay supply is up; an empty probe means always.
-  using RelaySupplyProbe = std::function<bool()>;
-  HighVoltageBoard(ModuleBus& bus, platform::Clock& clock, RelaySupplyProbe supply = {});
+  static constexpr uint8_t kFlagTripped = 0x02;
+  HighVoltageBoard(ModuleBus& bus, platform::Clock& clock, CoilSupply supply = {});
 
   bool outputOn() const { return outputOn_; }
   uint8_t rangeCode() const { return range_; }  // meaningful while the output is on
   bool negative() const { return negative_; }
-  bool tripped() const { return tripped_; }
+  bool tripped() const { return flag(kFlagTripped); }
   // The output protection trips (an overload on the terminals); only command 80 clears it.
-  void trip() { tripped_ = true; }
+  void trip() { setFlag(kFlagTripped, true); }
 
  protected:
-  bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
-  int64_t busyTimeFor(uint8_t code) const override;
-  uint8_t statusFlags() const override { return tripped_ ? 0x02 : 0; }
   void powerUp() override;
 
  private:
-  bool powered() const { return !supply_ || supply_(); }
-
-  RelaySupplyProbe supply_;
   bool outputOn_ = false;
   uint8_t range_ = 0;
   bool negative_ = false;
-  bool tripped_ = false;
 };
 
 }  // namespace sim

@@ -9,11 +9,11 @@ SimulatedUnit::SimulatedUnit(platform::Clock& clock)
       sensor2_(controller_.bus(), clock, 2),
       acSynthesiser_(controller_.bus(), clock),
       acHighFrequency_(controller_.bus(), clock),
-      terminalRelay_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
-      matrix_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
-      current_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
-      highCurrent_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
-      highVoltage_(controller_.bus(), clock, [this] { return controller_.switchable12V(); }),
+      terminalRelay_(controller_.bus(), clock, switchableSupply()),
+      matrix_(controller_.bus(), clock, switchableSupply()),
+      current_(controller_.bus(), clock, switchableSupply()),
+      highCurrent_(controller_.bus(), clock, switchableSupply()),
+      highVoltage_(controller_.bus(), clock, switchableSupply()),
       voltageSource_(controller_.bus(), clock),
       resistance_(controller_.bus(), clock, {kResistanceIdent, 1}),
       capacitanceInductance_(controller_.bus(), clock, {kCapacitanceInductanceIdent, 1}),
@@ -44,7 +44,8 @@ std::string SimulatedUnit::outputSummary() const {
   auto onOff = [](bool on) { return on ? "on" : "off"; };
   return std::string("terminals=") + (terminalRelay_.anyConnected() ? "connected" : "open") +
          " source=" + std::to_string(voltageSource_.signedDacCode()) +
-         " high-voltage=" + onOff(highVoltage_.outputOn()) + " current=" + onOff(current_.outputOn()) +
+         " high-voltage=" + onOff(highVoltage_.outputOn()) +
+         " current=" + onOff(current_.outputOn()) +
          " high-current=" + onOff(highCurrent_.outputOn());
 }
 

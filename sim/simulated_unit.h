@@ -78,6 +78,11 @@ class SimulatedUnit : public platform::LoopbackDevice {
   void receivedFromHost(std::string_view bytes) override { controller_.receivedFromHost(bytes); }
 
  private:
+  // The bus's switchable supply, which the relay coils of the boards run from.
+  BoardModel::CoilSupply switchableSupply() {
+    return [this] { return controller_.switchable12V(); };
+  }
+
   // The controller owns the bus, so it is made first and goes last.
   BusController controller_;
   RelayModule relay_;

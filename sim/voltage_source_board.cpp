@@ -1,10 +1,14 @@
 #include "sim/voltage_source_board.h"
 
 #include <cmath>
-#include <cstdlib>
+
+#include "sim/board_values.h"
 
 namespace sim {
 namespace {
+
+constexpr BusModule::Identity kIdentity{
+    .ident = 128, .instance = 1, .major = 3, .minor = 1, .rev = 0};
 
 enum Command : uint8_t {
   kSetOutputCal = 0,
@@ -16,59 +20,28 @@ enum Command : uint8_t {
   kShuntTemp = 115,
 };
 
-constexpr uint8_t kFlagOutputError = 0x02;
-constexpr uint8_t kFlagCalFactorsMissing = 0x10;
-
 }  // namespace
 
 VoltageSourceBoard::VoltageSourceBoard(ModuleBus& bus, platform::Clock& clock)
-    : BusModule(bus, clock, Identity{kIdent, kInstance, 3, 1, 0}) {
-  setDynamic(true);
-}
-
-bool VoltageSourceBoard::execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) {
-  switch (code) {
-    case kSetOutputCal:
-    case kSetOutputUncal:
-      dacCode_ = (uint32_t{params[0]} << 24) | (uint32_t{params[1]} << 16) |
-                 (uint32_t{params[2]} << 8) | params[3];
-      calibrated_ = code == kSetOutputCal;
-      return true;
-    case kSetPolarity:
-      negative_ = params[0] != 0;
-      return true;
-    case kSetRange:
-      range_ = params[0];
-      return true;
-    case kSetACFreq:
-      frequency_ = static_cast<uint16_t>(params[0] * 256 + params[1]);
-      kilohertz_ = params[2] != 0;
-      return true;
-    case kModuleTemp:
-      putTemperature(moduleTenths_, results);
-      return true;
-    case kShuntTemp:
-      putTemperature(shuntTenths_, results);
-      return true;
-    default:
-      return false;
-  }
-}
-
-int64_t VoltageSourceBoard::busyTimeFor(uint8_t code) const {
-  switch (code) {
-    case kSetRange:
-      return 5'000;  // the range relays settle
-    case kSetOutputCal:
-    case kSetOutputUncal:
-      return 3'000;
-    default:
-      return 2'000;
-  }
-}
-
-uint8_t VoltageSourceBoard::statusFlags() const {
-  return (outputError_ ? kFlagOutputError : 0) | (calFactorsMissing_ ? kFlagCalFactorsMissing : 0);
+    : BoardModel(bus, clock, kIdentity) {
+  auto setOutput = [this](const uint8_t* p, bool calibrated) {
+    dacCode_ = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    calibrated_ = calibrated;
+  };
+  addCommands({
+      {kSetOutputCal, 3'000, [setOutput](auto p, auto) { setOutput(p, true); }},
+      {kSetOutputUncal, 3'000, [setOutput](auto p, auto) { setOutput(p, false); }},
+      {kSetPolarity, 2'000, [this](auto p, auto) { negative_ = p[0] != 0; }},
+      // The range relays settle.
+      {kSetRange, 5'000, [this](auto p, auto) { range_ = p[0]; }},
+      {kSetACFreq, 2'000,
+       [this](auto p, auto) {
+         frequency_ = static_cast<uint16_t>(p[0] * 256 + p[1]);
+         kilohertz_ = p[2] != 0;
+       }},
+      {kModuleTemp, 2'000, [this](auto, auto r) { encodeTenths(moduleTenths_, r[0], r[1]); }},
+      {kShuntTemp, 2'000, [this](auto, auto r) { encodeTenths(shuntTenths_, r[0], r[1]); }},
+  });
 }
 
 void VoltageSourceBoard::powerUp() {
@@ -83,12 +56,6 @@ void VoltageSourceBoard::powerUp() {
 int16_t VoltageSourceBoard::toTenths(double celsius) {
   const double t = std::round(celsius * 10);
   return static_cast<int16_t>(t > 32766 ? 32766 : t < -32766 ? -32766 : t);
-}
-
-void VoltageSourceBoard::putTemperature(int16_t tenths, uint8_t results[4]) {
-  const int magnitude = std::abs(int{tenths});
-  results[0] = static_cast<uint8_t>((magnitude >> 8) | (tenths < 0 ? 0x80 : 0));
-  results[1] = static_cast<uint8_t>(magnitude & 0xFF);
 }
 
 }  // namespace sim

@@ -17,14 +17,14 @@
 
 #include <cstdint>
 
-#include "sim/bus_module.h"
+#include "sim/board_model.h"
 
 namespace sim {
 
-class VoltageSourceBoard : public BusModule {
+class VoltageSourceBoard : public BoardModel {
  public:
-  static constexpr uint8_t kIdent = 128;
-  static constexpr uint8_t kInstance = 1;
+  static constexpr uint8_t kFlagOutputError = 0x02;
+  static constexpr uint8_t kFlagCalFactorsMissing = 0x10;
 
   VoltageSourceBoard(ModuleBus& bus, platform::Clock& clock);
 
@@ -43,18 +43,14 @@ class VoltageSourceBoard : public BusModule {
   // Degrees Celsius, carried in tenths.
   void setModuleTemperature(double celsius) { moduleTenths_ = toTenths(celsius); }
   void setShuntTemperature(double celsius) { shuntTenths_ = toTenths(celsius); }
-  void setOutputError(bool on) { outputError_ = on; }
-  void setCalFactorsMissing(bool on) { calFactorsMissing_ = on; }
+  void setOutputError(bool on) { setFlag(kFlagOutputError, on); }
+  void setCalFactorsMissing(bool on) { setFlag(kFlagCalFactorsMissing, on); }
 
  protected:
-  bool execute(uint8_t code, const uint8_t params[4], uint8_t results[4]) override;
-  int64_t busyTimeFor(uint8_t code) const override;
-  uint8_t statusFlags() const override;
   void powerUp() override;
 
  private:
   static int16_t toTenths(double celsius);
-  static void putTemperature(int16_t tenths, uint8_t results[4]);
 
   uint8_t range_ = 0;
   bool negative_ = false;
@@ -64,8 +60,6 @@ class VoltageSourceBoard : public BusModule {
   bool kilohertz_ = false;
   int16_t moduleTenths_ = 300;
   int16_t shuntTenths_ = 280;
-  bool outputError_ = false;
-  bool calFactorsMissing_ = false;
 };
 
 }  // namespace sim
