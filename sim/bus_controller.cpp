@@ -69,14 +69,14 @@ BusController::BusController(platform::Clock& clock) : clock_(clock) {}
 
 void BusController::attached(platform::LoopbackWire& wire,
                              const platform::SerialSettings& settings) {
-  wire_ = &wire;
+  SerialDevice::attached(wire, settings);
   linkSettings_ = settings;
   baud_ = settings.baud;
   pending_.clear();
 }
 
 void BusController::detached() {
-  wire_ = nullptr;
+  SerialDevice::detached();
   pending_.clear();
 }
 
@@ -255,11 +255,7 @@ void BusController::reply(std::string bytes) {
 void BusController::emit(std::string_view bytes, int64_t delayUs) {
   if (cut_ || bytes.empty()) return;
   if (wireTiming_) delayUs += wireTimeUs(bytes.size());
-  if (wire_) {
-    wire_->sendToHost(bytes, delayUs);
-  } else if (output_) {
-    output_(bytes, delayUs);
-  }
+  sendToHost(bytes, delayUs);
 }
 
 int64_t BusController::wireTimeUs(size_t byteCount) const {
@@ -284,16 +280,12 @@ void BusController::sendServiceRequest(int64_t delayUs) {
 }
 
 void BusController::raiseSerialError(int event, int64_t delayUs) {
-  if (wire_) wire_->raiseEvent(event, delayUs);
+  if (wire()) wire()->raiseEvent(event, delayUs);
 }
 
 void BusController::vanish() {
   pending_.clear();
-  if (wire_) {
-    wire_->vanish();
-  } else if (onVanish_) {
-    onVanish_();
-  }
+  vanishFromHost();
 }
 
 }  // namespace sim

@@ -24,24 +24,18 @@
 #include "platform/loopback_port.h"
 #include "sim/module_bus.h"
 #include "sim/record.h"
+#include "sim/serial_device.h"
 
 namespace sim {
 
-class BusController : public platform::LoopbackDevice {
+class BusController : public SerialDevice {
  public:
-  // How replies leave: bytes and the delay after which they reach the PC.
-  using Output = std::function<void(std::string_view bytes, int64_t delayUs)>;
-
   explicit BusController(platform::Clock& clock);
 
-  // ---- transport ------------------------------------------------------------------------
-  // Loopback: attached()/detached() wire the output to the host end by themselves.
+  // ---- transport (serial_device.h) ---------------------------------------------------------
   void attached(platform::LoopbackWire& wire, const platform::SerialSettings& settings) override;
   void detached() override;
   void receivedFromHost(std::string_view bytes) override;
-  // Other transports (the pseudo-terminal server) set their own output and feed bytes in.
-  void setOutput(Output out) { output_ = std::move(out); }
-  void receive(std::string_view bytes) { receivedFromHost(bytes); }
 
   // When on, replies take the time their bytes need on the wire at the link's baud rate.
   void setWireTiming(bool on) { wireTiming_ = on; }
@@ -101,8 +95,6 @@ class BusController : public platform::LoopbackDevice {
   void cutLink(bool cut) { cut_ = cut; }
   // The link's far end disappears (loopback: the host sees its device vanish).
   void vanish();
-  // How other transports let the far end disappear (the pseudo-terminal server closes its side).
-  void setVanishHandler(std::function<void()> onVanish) { onVanish_ = std::move(onVanish); }
 
  private:
   void handleFrame(const std::string& frame);
@@ -115,13 +107,10 @@ class BusController : public platform::LoopbackDevice {
   int64_t wireTimeUs(size_t byteCount) const;
 
   platform::Clock& clock_;
-  Output output_;
-  platform::LoopbackWire* wire_ = nullptr;
   ModuleBus bus_;
   bool wireTiming_ = false;
   int baud_ = 115200;
   std::optional<platform::SerialSettings> linkSettings_;  // as the loopback port was opened
-  std::function<void()> onVanish_;
 
   std::string pending_;  // bytes of a frame not yet complete
   int64_t pendingSinceUs_ = 0;

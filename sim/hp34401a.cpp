@@ -14,7 +14,7 @@ constexpr size_t kMaxLineLength = 4096;
 Hp34401a::Hp34401a(platform::Clock& clock) : clock_(clock) {}
 
 void Hp34401a::attached(platform::LoopbackWire& wire, const platform::SerialSettings& settings) {
-  wire_ = &wire;
+  SerialDevice::attached(wire, settings);
   settings_ = settings;
   partial_.clear();
   rxFreeUs_ = busyUntilUs_ = txFreeUs_ = 0;
@@ -22,7 +22,7 @@ void Hp34401a::attached(platform::LoopbackWire& wire, const platform::SerialSett
 }
 
 void Hp34401a::detached() {
-  wire_ = nullptr;
+  SerialDevice::detached();
   partial_.clear();
 }
 
@@ -100,20 +100,13 @@ void Hp34401a::sendAnswer(std::string text, int64_t readyUs) {
 
 void Hp34401a::emit(std::string_view bytes, int64_t atUs) {
   if (bytes.empty()) return;
-  const int64_t delayUs = std::max<int64_t>(0, atUs - clock_.nowUs());
-  if (wire_)
-    wire_->sendToHost(bytes, delayUs);
-  else if (output_)
-    output_(bytes, delayUs);
+  sendToHost(bytes, std::max<int64_t>(0, atUs - clock_.nowUs()));
 }
 
 void Hp34401a::vanish() {
   gone_ = true;
   partial_.clear();
-  if (wire_)
-    wire_->vanish();
-  else if (vanishHandler_)
-    vanishHandler_();
+  vanishFromHost();
 }
 
 }  // namespace sim

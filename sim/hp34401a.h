@@ -24,28 +24,21 @@
 #include "platform/serial_port.h"
 #include "sim/meter_model.h"
 #include "sim/record.h"
+#include "sim/serial_device.h"
 
 namespace sim {
 
-class Hp34401a : public platform::LoopbackDevice {
+class Hp34401a : public SerialDevice {
  public:
-  // How answers leave: bytes and the delay after which they reach the PC.
-  using Output = std::function<void(std::string_view bytes, int64_t delayUs)>;
   // Fault counts: the next N answers, or every answer from now on.
   static constexpr int kAlways = -1;
 
   explicit Hp34401a(platform::Clock& clock);
 
-  // ---- transport ------------------------------------------------------------------------
-  // Loopback: attached()/detached() wire the output to the host end by themselves.
+  // ---- transport (serial_device.h) ---------------------------------------------------------
   void attached(platform::LoopbackWire& wire, const platform::SerialSettings& settings) override;
   void detached() override;
   void receivedFromHost(std::string_view bytes) override;
-  // Other transports (a pseudo-terminal) set their own output and feed bytes in.
-  void setOutput(Output out) { output_ = std::move(out); }
-  void receive(std::string_view bytes) { receivedFromHost(bytes); }
-  // Called when the meter goes away on a transport other than the loopback.
-  void setVanishHandler(std::function<void()> handler) { vanishHandler_ = std::move(handler); }
 
   // Characters take their time on the wire, at the link's settings (the loopback's own, or
   // those given here for other transports).
@@ -111,9 +104,6 @@ class Hp34401a : public platform::LoopbackDevice {
 
   platform::Clock& clock_;
   MeterModel model_;
-  Output output_;
-  platform::LoopbackWire* wire_ = nullptr;
-  std::function<void()> vanishHandler_;
   bool wireTiming_ = false;
   platform::SerialSettings settings_{9600, 'n', 8, 2};
   std::string terminator_ = "\r\n";

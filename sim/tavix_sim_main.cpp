@@ -324,11 +324,41 @@ void watchStandardInput(platform::EventLoop& loop) {
 
 // ---- the simulated instruments ------------------------------------------------------------------
 
+// What serves one simulated instrument: its pseudo-terminal and the log file it appends to.
+struct Served {
+  std::unique_ptr<PtyEndpoint> endpoint;
+  std::unique_ptr<std::ofstream> log;
+};
+
+using LineSink = std::function<void(const std::string& line)>;
+
+// Serves `device` on a pseudo-terminal of its own. When `logPath` names a file, `setLog` is given
+// a sink that appends each line to it at once.
+bool serve(platform::EventLoop& loop, sim::SerialDevice& device, const std::string& logPath,
+           const std::function<void(LineSink)>& setLog, Served& served, std::string* why) {
+  if (!logPath.empty()) {
+    served.log = std::make_unique<std::ofstream>(logPath, std::ios::app);
+    if (!*served.log) {
+      *why = "cannot open log file " + logPath + ": " + std::strerror(errno);
+      return false;
+    }
+    std::ofstream& log = *served.log;
+    setLog([&log](const std::string& line) { log << line << '\n' << std::flush; });
+  }
+  served.endpoint = PtyEndpoint::open(
+      loop, [&device](std::string_view bytes) { device.receive(bytes); }, why);
+  if (!served.endpoint) return false;
+  PtyEndpoint& endpoint = *served.endpoint;
+  device.setOutput(
+      [&endpoint](std::string_view bytes, int64_t delayUs) { endpoint.send(bytes, delayUs); });
+  device.setVanishHandler([&endpoint] { endpoint.close(); });
+  return true;
+}
+
 struct BusControllerService {
   // The unit: its bus controller and the modules on its bus.
   std::unique_ptr<sim::SimulatedUnit> unit;
-  std::unique_ptr<PtyEndpoint> endpoint;
-  std::unique_ptr<std::ofstream> log;
+  Served served;
 };
 
 std::optional<BusControllerService> serveBusController(platform::EventLoop& loop,
@@ -341,31 +371,14 @@ std::optional<BusControllerService> serveBusController(platform::EventLoop& loop
   sim::BusController& controller = service.unit->controller();
   controller.setWireTiming(options.wireTiming);
   controller.setBaud(options.baud);
-
-  if (!options.logPath.empty()) {
-    service.log = std::make_unique<std::ofstream>(options.logPath, std::ios::app);
-    if (!*service.log) {
-      *why = "cannot open log file " + options.logPath + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
-    std::ofstream& log = *service.log;
-    controller.setFrameLog([&log](const std::string& line) { log << line << '\n' << std::flush; });
-  }
-
-  service.endpoint = PtyEndpoint::open(
-      loop, [&controller](std::string_view bytes) { controller.receive(bytes); }, why);
-  if (!service.endpoint) return std::nullopt;
-  PtyEndpoint& endpoint = *service.endpoint;
-  controller.setOutput(
-      [&endpoint](std::string_view bytes, int64_t delayUs) { endpoint.send(bytes, delayUs); });
-  controller.setVanishHandler([&endpoint] { endpoint.close(); });
+  auto setLog = [&controller](LineSink sink) { controller.setFrameLog(std::move(sink)); };
+  if (!serve(loop, controller, options.logPath, setLog, service.served, why)) return std::nullopt;
   return service;
 }
 
 struct MeterService {
   std::unique_ptr<sim::Hp34401a> meter;
-  std::unique_ptr<PtyEndpoint> endpoint;
-  std::unique_ptr<std::ofstream> log;
+  Served served;
 };
 
 std::optional<MeterService> serveMeter(platform::EventLoop& loop, const Options& options,
@@ -375,24 +388,8 @@ std::optional<MeterService> serveMeter(platform::EventLoop& loop, const Options&
   sim::Hp34401a& meter = *service.meter;
   meter.setLineRecordLimit(0);
   meter.setWireTiming(options.wireTiming);
-
-  if (!options.meterLogPath.empty()) {
-    service.log = std::make_unique<std::ofstream>(options.meterLogPath, std::ios::app);
-    if (!*service.log) {
-      *why = "cannot open log file " + options.meterLogPath + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
-    std::ofstream& log = *service.log;
-    meter.setLineLog([&log](const std::string& line) { log << line << '\n' << std::flush; });
-  }
-
-  service.endpoint = PtyEndpoint::open(
-      loop, [&meter](std::string_view bytes) { meter.receive(bytes); }, why);
-  if (!service.endpoint) return std::nullopt;
-  PtyEndpoint& endpoint = *service.endpoint;
-  meter.setOutput(
-      [&endpoint](std::string_view bytes, int64_t delayUs) { endpoint.send(bytes, delayUs); });
-  meter.setVanishHandler([&endpoint] { endpoint.close(); });
+  auto setLog = [&meter](LineSink sink) { meter.setLineLog(std::move(sink)); };
+  if (!serve(loop, meter, options.meterLogPath, setLog, service.served, why)) return std::nullopt;
   return service;
 }
 
@@ -422,7 +419,7 @@ int main(int argc, char** argv) {
     std::cerr << "tavix-sim: " << why << "\n";
     return 1;
   }
-  std::cout << busController->endpoint->slavePath() << std::endl;
+  std::cout << busController->served.endpoint->slavePath() << std::endl;
   std::optional<MeterService> meter;
   if (options->meter) {
     meter = serveMeter(loop, *options, &why);
@@ -430,7 +427,7 @@ int main(int argc, char** argv) {
       std::cerr << "tavix-sim: " << why << "\n";
       return 1;
     }
-    std::cout << meter->endpoint->slavePath() << std::endl;
+    std::cout << meter->served.endpoint->slavePath() << std::endl;
   }
 
   watchStandardInput(loop);
