@@ -135,6 +135,19 @@ void MeterModel::add(std::string_view pattern, Access access, Handler handler) {
   rows_.push_back({HeaderPattern(pattern), access, std::move(handler)});
 }
 
+void MeterModel::addSetting(std::string_view pattern,
+                            std::function<std::string(MeterModel&)> answer,
+                            std::function<void(MeterModel&, const ScpiUnit&)> set) {
+  add(pattern, Access::Both,
+      [answer = std::move(answer), set = std::move(set)](MeterModel& m, const ScpiUnit& u,
+                                                         Reply& r) {
+        if (u.query)
+          r.answer = answer(m);
+        else
+          set(m, u);
+      });
+}
+
 void MeterModel::buildCommandTable() {
   using M = MeterModel;
   using A = Access;
@@ -185,59 +198,53 @@ void MeterModel::buildCommandTable() {
   add("CONFigure", A::Query,
       [](M& m, const ScpiUnit&, Reply& r) { r.answer = m.configurationText(); });
   add("READ", A::Query, [](M& m, const ScpiUnit&, Reply& r) { m.takeReading(r); });
-  add("TRIGger:SOURce", A::Both, [](M& m, const ScpiUnit& u, Reply& r) {
-    if (u.query) {
-      r.answer = m.triggerSource_;
-      return;
-    }
-    if (!m.paramCount(u, 1, 1)) return;
-    if (isKeyword(u.params[0], "IMMediate"))
-      m.triggerSource_ = "IMM";
-    else if (isKeyword(u.params[0], "BUS"))
-      m.triggerSource_ = "BUS";
-    else if (isKeyword(u.params[0], "EXTernal"))
-      m.triggerSource_ = "EXT";
-    else
-      m.pushError(kErrIllegalParam, errorText(kErrIllegalParam));
-  });
+  addSetting(
+      "TRIGger:SOURce", [](M& m) { return m.triggerSource_; },
+      [](M& m, const ScpiUnit& u) {
+        if (!m.paramCount(u, 1, 1)) return;
+        if (isKeyword(u.params[0], "IMMediate"))
+          m.triggerSource_ = "IMM";
+        else if (isKeyword(u.params[0], "BUS"))
+          m.triggerSource_ = "BUS";
+        else if (isKeyword(u.params[0], "EXTernal"))
+          m.triggerSource_ = "EXT";
+        else
+          m.pushError(kErrIllegalParam);
+      });
   for (const auto& info : meterFunctions()) addFunctionRows(info);
 
   // Math.
-  add("CALCulate:FUNCtion", A::Both, [](M& m, const ScpiUnit& u, Reply& r) {
-    if (u.query) {
-      r.answer = m.mathFunction_;
-      return;
-    }
-    if (!m.paramCount(u, 1, 1)) return;
-    struct Choice {
-      const char* mnemonic;
-      const char* name;
-    };
-    static constexpr Choice kChoices[] = {
-        {"NULL", "NULL"}, {"DB", "DB"}, {"DBM", "DBM"}, {"AVERage", "AVER"}, {"LIMit", "LIM"}};
-    for (const auto& c : kChoices) {
-      if (isKeyword(u.params[0], c.mnemonic)) {
-        m.mathFunction_ = c.name;
-        m.statMin_ = m.statMax_ = m.statSum_ = 0;
-        m.statCount_ = 0;
-        return;
-      }
-    }
-    m.pushError(kErrIllegalParam, errorText(kErrIllegalParam));
-  });
-  add("CALCulate:STATe", A::Both, [](M& m, const ScpiUnit& u, Reply& r) {
-    if (u.query) {
-      r.answer = onOff(m.mathEnabled_);
-      return;
-    }
-    bool on = false;
-    if (!m.paramCount(u, 1, 1) || !m.boolParam(u.params[0], &on)) return;
-    if (on && !m.mathEnabled_) {
-      m.statMin_ = m.statMax_ = m.statSum_ = 0;
-      m.statCount_ = 0;
-    }
-    m.mathEnabled_ = on;
-  });
+  addSetting(
+      "CALCulate:FUNCtion", [](M& m) { return m.mathFunction_; },
+      [](M& m, const ScpiUnit& u) {
+        if (!m.paramCount(u, 1, 1)) return;
+        struct Choice {
+          const char* mnemonic;
+          const char* name;
+        };
+        static constexpr Choice kChoices[] = {
+            {"NULL", "NULL"}, {"DB", "DB"}, {"DBM", "DBM"}, {"AVERage", "AVER"}, {"LIMit", "LIM"}};
+        for (const auto& c : kChoices) {
+          if (isKeyword(u.params[0], c.mnemonic)) {
+            m.mathFunction_ = c.name;
+            m.statMin_ = m.statMax_ = m.statSum_ = 0;
+            m.statCount_ = 0;
+            return;
+          }
+        }
+        m.pushError(kErrIllegalParam);
+      });
+  addSetting(
+      "CALCulate:STATe", [](M& m) { return onOff(m.mathEnabled_); },
+      [](M& m, const ScpiUnit& u) {
+        bool on = false;
+        if (!m.paramCount(u, 1, 1) || !m.boolParam(u.params[0], &on)) return;
+        if (on && !m.mathEnabled_) {
+          m.statMin_ = m.statMax_ = m.statSum_ = 0;
+          m.statCount_ = 0;
+        }
+        m.mathEnabled_ = on;
+      });
   add("CALCulate:AVERage:MINimum", A::Query,
       [](M& m, const ScpiUnit&, Reply& r) { r.answer = meterReading(m.statMin_); });
   add("CALCulate:AVERage:MAXimum", A::Query,
@@ -247,74 +254,63 @@ void MeterModel::buildCommandTable() {
   });
   add("CALCulate:AVERage:COUNt", A::Query,
       [](M& m, const ScpiUnit&, Reply& r) { r.answer = meterInteger(m.statCount_); });
-  add("CALCulate:NULL:OFFSet", A::Both, [](M& m, const ScpiUnit& u, Reply& r) {
-    if (u.query) {
-      r.answer = meterReading(m.nullOffset_);
-      return;
-    }
-    if (!m.paramCount(u, 1, 1)) return;
-    const ScpiParam& p = u.params[0];
-    if (isKeyword(p, "MINimum")) {
-      m.nullOffset_ = -1.2e8;
-    } else if (isKeyword(p, "MAXimum")) {
-      m.nullOffset_ = 1.2e8;
-    } else if (auto v = parseMeterNumber(p.text); v && !p.isString) {
-      if (std::fabs(*v) > 1.2e8)
-        m.pushError(kErrDataOutOfRange, errorText(kErrDataOutOfRange));
-      else
-        m.nullOffset_ = *v;
-    } else {
-      m.pushError(kErrIllegalParam, errorText(kErrIllegalParam));
-    }
-  });
+  addSetting(
+      "CALCulate:NULL:OFFSet", [](M& m) { return meterReading(m.nullOffset_); },
+      [](M& m, const ScpiUnit& u) {
+        if (!m.paramCount(u, 1, 1)) return;
+        const ScpiParam& p = u.params[0];
+        if (isKeyword(p, "MINimum")) {
+          m.nullOffset_ = -1.2e8;
+        } else if (isKeyword(p, "MAXimum")) {
+          m.nullOffset_ = 1.2e8;
+        } else if (auto v = parseMeterNumber(p.text); v && !p.isString) {
+          if (std::fabs(*v) > 1.2e8)
+            m.pushError(kErrDataOutOfRange);
+          else
+            m.nullOffset_ = *v;
+        } else {
+          m.pushError(kErrIllegalParam);
+        }
+      });
 
   // Calibration.
-  add("CALibration:SECure:STATe", A::Both, [](M& m, const ScpiUnit& u, Reply& r) {
-    if (u.query) {
-      r.answer = onOff(m.secured_);
-      return;
-    }
-    bool secure = false;
-    if (!m.paramCount(u, 2, 2) || !m.boolParam(u.params[0], &secure)) return;
-    if (!equalsNoCase(u.params[1].text, m.securityCode_)) {
-      m.pushError(kErrInvalidSecureCode, errorText(kErrInvalidSecureCode));
-      return;
-    }
-    m.secured_ = secure;
-  });
+  addSetting(
+      "CALibration:SECure:STATe", [](M& m) { return onOff(m.secured_); },
+      [](M& m, const ScpiUnit& u) {
+        bool secure = false;
+        if (!m.paramCount(u, 2, 2) || !m.boolParam(u.params[0], &secure)) return;
+        if (!equalsNoCase(u.params[1].text, m.securityCode_)) {
+          m.pushError(kErrInvalidSecureCode);
+          return;
+        }
+        m.secured_ = secure;
+      });
   add("CALibration:SECure:CODE", A::Command, [](M& m, const ScpiUnit& u, Reply&) {
     if (!m.paramCount(u, 1, 1)) return;
-    if (m.secured_) return m.pushError(kErrCalSecured, errorText(kErrCalSecured));
-    if (u.params[0].text.size() > kMaxSecurityCode)
-      return m.pushError(kErrSecureCodeTooLong, errorText(kErrSecureCodeTooLong));
+    if (m.secured_) return m.pushError(kErrCalSecured);
+    if (u.params[0].text.size() > kMaxSecurityCode) return m.pushError(kErrSecureCodeTooLong);
     m.securityCode_ = u.params[0].text;
   });
-  add("CALibration:STRing", A::Both, [](M& m, const ScpiUnit& u, Reply& r) {
-    if (u.query) {
-      r.answer = quoted(m.calMessage_);
-      return;
-    }
-    if (!m.paramCount(u, 1, 1)) return;
-    if (!u.params[0].isString) return m.pushError(kErrIllegalParam, errorText(kErrIllegalParam));
-    if (m.secured_) return m.pushError(kErrCalSecured, errorText(kErrCalSecured));
-    if (u.params[0].text.size() > kMaxCalibrationMessage)
-      return m.pushError(kErrTooMuchData, errorText(kErrTooMuchData));
-    m.calMessage_ = u.params[0].text;
-  });
-  add("CALibration:VALue", A::Both, [](M& m, const ScpiUnit& u, Reply& r) {
-    if (u.query) {
-      r.answer = meterReading(m.calValue_);
-      return;
-    }
-    if (!m.paramCount(u, 1, 1)) return;
-    auto v = parseMeterNumber(u.params[0].text);
-    if (!v || u.params[0].isString)
-      return m.pushError(kErrIllegalParam, errorText(kErrIllegalParam));
-    m.calValue_ = *v;
-  });
+  addSetting(
+      "CALibration:STRing", [](M& m) { return quoted(m.calMessage_); },
+      [](M& m, const ScpiUnit& u) {
+        if (!m.paramCount(u, 1, 1)) return;
+        if (!u.params[0].isString) return m.pushError(kErrIllegalParam);
+        if (m.secured_) return m.pushError(kErrCalSecured);
+        if (u.params[0].text.size() > kMaxCalibrationMessage) return m.pushError(kErrTooMuchData);
+        m.calMessage_ = u.params[0].text;
+      });
+  addSetting(
+      "CALibration:VALue", [](M& m) { return meterReading(m.calValue_); },
+      [](M& m, const ScpiUnit& u) {
+        if (!m.paramCount(u, 1, 1)) return;
+        auto v = parseMeterNumber(u.params[0].text);
+        if (!v || u.params[0].isString) return m.pushError(kErrIllegalParam);
+        m.calValue_ = *v;
+      });
   add("CALibration[:ALL]", A::Query, [](M& m, const ScpiUnit&, Reply& r) {
     if (m.secured_) {
-      m.pushError(kErrCalSecured, errorText(kErrCalSecured));
+      m.pushError(kErrCalSecured);
       r.answer = "+1";
       return;
     }
@@ -327,15 +323,13 @@ void MeterModel::buildCommandTable() {
 
   // Display.
   add("DISPlay[:STATe]", A::Both, boolQuery(&M::displayOn_));
-  add("DISPlay:TEXT[:DATA]", A::Both, [](M& m, const ScpiUnit& u, Reply& r) {
-    if (u.query) {
-      r.answer = quoted(m.displayText_);
-      return;
-    }
-    if (!m.paramCount(u, 1, 1)) return;
-    if (!u.params[0].isString) return m.pushError(kErrIllegalParam, errorText(kErrIllegalParam));
-    m.displayText_ = u.params[0].text.substr(0, kDisplayCharacters);
-  });
+  addSetting(
+      "DISPlay:TEXT[:DATA]", [](M& m) { return quoted(m.displayText_); },
+      [](M& m, const ScpiUnit& u) {
+        if (!m.paramCount(u, 1, 1)) return;
+        if (!u.params[0].isString) return m.pushError(kErrIllegalParam);
+        m.displayText_ = u.params[0].text.substr(0, kDisplayCharacters);
+      });
   add("DISPlay:TEXT:CLEar", A::Command,
       [](M& m, const ScpiUnit&, Reply&) { m.displayText_.clear(); });
 }
@@ -358,48 +352,41 @@ void MeterModel::addFunctionRows(const MeterFunctionInfo& info) {
   if (!info.senseHeader) return;
 
   const std::string sense = info.senseHeader;
-  add(sense + ":RANGe[:UPPer]", A::Both, [&info](M& m, const ScpiUnit& u, Reply& r) {
-    MeterSettings& s = m.settingsOf(info.id);
-    if (u.query) {
-      r.answer = meterSetting(s.range);
-      return;
-    }
-    MeterSettings next = s;
-    if (m.paramCount(u, 1, 1) && m.applyRange(info, u.params[0], next)) s = next;
-  });
-  add(sense + ":RANGe:AUTO", A::Both, [&info](M& m, const ScpiUnit& u, Reply& r) {
-    MeterSettings& s = m.settingsOf(info.id);
-    if (u.query) {
-      r.answer = onOff(s.autoRange);
-      return;
-    }
-    if (!m.paramCount(u, 1, 1)) return;
-    if (isKeyword(u.params[0], "ONCE")) {
-      s.autoRange = false;
-      return;
-    }
-    bool on = false;
-    if (m.boolParam(u.params[0], &on)) s.autoRange = on;
-  });
-  add(sense + ":RESolution", A::Both, [&info](M& m, const ScpiUnit& u, Reply& r) {
-    MeterSettings& s = m.settingsOf(info.id);
-    if (u.query) {
-      r.answer = meterSetting(s.resolution());
-      return;
-    }
-    MeterSettings next = s;
-    if (m.paramCount(u, 1, 1) && m.applyResolution(info, u.params[0], next)) s = next;
-  });
+  addSetting(
+      sense + ":RANGe[:UPPer]", [&info](M& m) { return meterSetting(m.settingsOf(info.id).range); },
+      [&info](M& m, const ScpiUnit& u) {
+        MeterSettings& s = m.settingsOf(info.id);
+        MeterSettings next = s;
+        if (m.paramCount(u, 1, 1) && m.applyRange(info, u.params[0], next)) s = next;
+      });
+  addSetting(
+      sense + ":RANGe:AUTO", [&info](M& m) { return onOff(m.settingsOf(info.id).autoRange); },
+      [&info](M& m, const ScpiUnit& u) {
+        MeterSettings& s = m.settingsOf(info.id);
+        if (!m.paramCount(u, 1, 1)) return;
+        if (isKeyword(u.params[0], "ONCE")) {
+          s.autoRange = false;
+          return;
+        }
+        bool on = false;
+        if (m.boolParam(u.params[0], &on)) s.autoRange = on;
+      });
+  addSetting(
+      sense + ":RESolution",
+      [&info](M& m) { return meterSetting(m.settingsOf(info.id).resolution()); },
+      [&info](M& m, const ScpiUnit& u) {
+        MeterSettings& s = m.settingsOf(info.id);
+        MeterSettings next = s;
+        if (m.paramCount(u, 1, 1) && m.applyResolution(info, u.params[0], next)) s = next;
+      });
   if (!info.hasNplc) return;
-  add(sense + ":NPLCycles", A::Both, [&info](M& m, const ScpiUnit& u, Reply& r) {
-    MeterSettings& s = m.settingsOf(info.id);
-    if (u.query) {
-      r.answer = meterSetting(s.nplc);
-      return;
-    }
-    MeterSettings next = s;
-    if (m.paramCount(u, 1, 1) && m.applyNplc(u.params[0], next)) s = next;
-  });
+  addSetting(
+      sense + ":NPLCycles", [&info](M& m) { return meterSetting(m.settingsOf(info.id).nplc); },
+      [&info](M& m, const ScpiUnit& u) {
+        MeterSettings& s = m.settingsOf(info.id);
+        MeterSettings next = s;
+        if (m.paramCount(u, 1, 1) && m.applyNplc(u.params[0], next)) s = next;
+      });
 }
 
 // ---- execution --------------------------------------------------------------------------------
@@ -414,7 +401,7 @@ MeterModel::LineResult MeterModel::execute(std::string_view line) {
     reply.busyUs = kUnitUs;
     std::optional<ScpiUnit> unit = parseUnit(text, path);
     if (!unit) {
-      pushError(kErrSyntax, errorText(kErrSyntax));
+      pushError(kErrSyntax);
       result.busyUs += reply.busyUs;
       continue;
     }
@@ -435,24 +422,24 @@ void MeterModel::executeUnit(const ScpiUnit& unit, Reply& reply) {
     reply.answered = unit.query && !reply.answer.empty();
     return;
   }
-  pushError(kErrUndefinedHeader, errorText(kErrUndefinedHeader));
+  pushError(kErrUndefinedHeader);
 }
 
-void MeterModel::pushError(int code, std::string text) {
+void MeterModel::pushError(int code) {
   if (errors_.size() >= kErrorQueueSize) {
     errors_.back() = {kErrTooManyErrors, errorText(kErrTooManyErrors)};
     return;
   }
-  errors_.push_back({code, std::move(text)});
+  errors_.push_back({code, errorText(code)});
 }
 
 bool MeterModel::paramCount(const ScpiUnit& unit, size_t min, size_t max) {
   if (unit.params.size() < min) {
-    pushError(kErrMissingParam, errorText(kErrMissingParam));
+    pushError(kErrMissingParam);
     return false;
   }
   if (unit.params.size() > max) {
-    pushError(kErrParamNotAllowed, errorText(kErrParamNotAllowed));
+    pushError(kErrParamNotAllowed);
     return false;
   }
   return true;
@@ -467,7 +454,7 @@ bool MeterModel::boolParam(const ScpiParam& param, bool* value) {
     *value = false;
     return true;
   }
-  pushError(kErrIllegalParam, errorText(kErrIllegalParam));
+  pushError(kErrIllegalParam);
   return false;
 }
 
@@ -507,7 +494,7 @@ bool MeterModel::applyRange(const MeterFunctionInfo& info, const ScpiParam& para
   } else {
     auto v = parseMeterNumber(param.text);
     if (!v || param.isString) {
-      pushError(kErrIllegalParam, errorText(kErrIllegalParam));
+      pushError(kErrIllegalParam);
       return false;
     }
     const double wanted = std::fabs(*v);
@@ -515,7 +502,7 @@ bool MeterModel::applyRange(const MeterFunctionInfo& info, const ScpiParam& para
                              [&](double r) { return wanted <= r * (1 + 1e-9); });
     if (fits == info.ranges.end()) {
       if (wanted > info.ranges.back() * kOverrangeFactor) {
-        pushError(kErrDataOutOfRange, errorText(kErrDataOutOfRange));
+        pushError(kErrDataOutOfRange);
         return false;
       }
       fits = info.ranges.end() - 1;
@@ -553,11 +540,11 @@ bool MeterModel::applyResolution(const MeterFunctionInfo& info, const ScpiParam&
   }
   auto v = parseMeterNumber(param.text);
   if (!v || param.isString) {
-    pushError(kErrIllegalParam, errorText(kErrIllegalParam));
+    pushError(kErrIllegalParam);
     return false;
   }
   if (*v <= 0) {
-    pushError(kErrDataOutOfRange, errorText(kErrDataOutOfRange));
+    pushError(kErrDataOutOfRange);
     return false;
   }
   // The fastest setting that still resolves the value asked for.
@@ -596,7 +583,7 @@ bool MeterModel::applyNplc(const ScpiParam& param, MeterSettings& s) {
   } else {
     auto v = parseMeterNumber(param.text);
     if (!v || param.isString) {
-      pushError(kErrIllegalParam, errorText(kErrIllegalParam));
+      pushError(kErrIllegalParam);
       return false;
     }
     // Other values round up to the next integration time the meter has.
@@ -607,7 +594,7 @@ bool MeterModel::applyNplc(const ScpiParam& param, MeterSettings& s) {
       }
     }
     if (!chosen) {
-      pushError(kErrDataOutOfRange, errorText(kErrDataOutOfRange));
+      pushError(kErrDataOutOfRange);
       return false;
     }
   }
@@ -645,7 +632,7 @@ int64_t MeterModel::readingTimeUs() const {
 
 void MeterModel::takeReading(Reply& reply) {
   if (triggerSource_ == "BUS") {
-    pushError(kErrTriggerDeadlock, errorText(kErrTriggerDeadlock));
+    pushError(kErrTriggerDeadlock);
     return;
   }
   if (triggerSource_ == "EXT") return;  // waits for a trigger that never comes

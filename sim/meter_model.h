@@ -97,9 +97,13 @@ class MeterModel {
 
   void buildCommandTable();
   void add(std::string_view pattern, Access access, Handler handler);
+  // A setting: its query answers what `answer` gives, its command hands the unit to `set`.
+  void addSetting(std::string_view pattern, std::function<std::string(MeterModel&)> answer,
+                  std::function<void(MeterModel&, const ScpiUnit&)> set);
   void addFunctionRows(const MeterFunctionInfo& info);
   void executeUnit(const ScpiUnit& unit, Reply& reply);
-  void pushError(int code, std::string text);
+  // Queues the error with its text.
+  void pushError(int code);
   static int slot(MeterFunction f);
   MeterSettings& settingsOf(MeterFunction f) { return settings_[slot(f)]; }
 
