@@ -5,6 +5,7 @@
 #include "driver/boards/board_routines.h"
 #include "driver/boards/board_table.h"
 #include "driver/driver_state.h"
+#include "driver/unit.h"
 
 namespace driver {
 namespace {
@@ -32,7 +33,7 @@ std::string version(int major, int minor, int revision) {
 
 std::string boardLine(BoardId id) {
   BoardInfo info;
-  BoardRoutineGetInfo(boardRow(id), info);
+  BoardRoutineGetInfo(unit().board(id), info);
   if (!info.present) return "[ ] " + info.tag;
   char base[8];
   std::snprintf(base, sizeof base, "0x%X", info.base);

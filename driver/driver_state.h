@@ -46,14 +46,6 @@ struct DriverState {
   // or by the third consecutive failed bus access.
   bool linkOpen = false;
   int16_t consecutiveErrors = 0;
-  // True once a board's base-address routine succeeded; false again when it stops answering.
-  std::array<bool, kBoardCount> boardPresent{};
-  // The voltage source board's range code of the last VSrcSetRange (0 none), which scales
-  // every output it is given.
-  uint8_t vsrcRange = 0;
-  // False when the high-voltage board runs firmware older than version 3, whose top high-voltage
-  // range takes half the control voltage.
-  bool hvVersionFlag = true;
 
   // Tick (ms) at the end of the last TerminalSetOutput; range changes of the amplifier
   // functions wait until the output has settled since then.
@@ -65,10 +57,6 @@ struct DriverState {
   FunctionModel functions;
   std::array<TerminalRecord, kTerminalCount + 1> terminals{};  // index 1..10
 
-  bool isBoardPresent(BoardId id) const { return boardPresent[static_cast<size_t>(id)]; }
-  void setBoardPresent(BoardId id, bool present) {
-    boardPresent[static_cast<size_t>(id)] = present;
-  }
   uint8_t locale() const { return settings.locale; }
   uint8_t debugMask() const { return settings.debugMask; }
 };

@@ -21,6 +21,7 @@
 #include "driver/output_control.h"
 #include "driver/pauses.h"
 #include "driver/progress_forms.h"
+#include "driver/unit.h"
 
 namespace driver {
 namespace {
@@ -175,9 +176,10 @@ class Startup {
   // Old high-voltage firmware takes half the control voltage on its top range.
   static void setHvVersionFlag() {
     BoardInfo info;
+    Unit& u = unit();
     const bool old =
-        HVGetInfo(info) == kErrNone && info.present && info.major < kHvVersionWithFullRange;
-    driverState().hvVersionFlag = !old;
+        u.hv.HVGetInfo(info) == kErrNone && info.present && info.major < kHvVersionWithFullRange;
+    u.vsrc.setHvVersionFlag(!old);
   }
 
   bool silent_;

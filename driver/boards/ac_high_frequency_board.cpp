@@ -2,14 +2,11 @@
 
 #include <string>
 
-#include "driver/boards/bexa_channel.h"
 #include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/board_table.h"
 #include "driver/boards/byte_codecs.h"
-#include "driver/debug_trace.h"
 #include "driver/error_codes.h"
-#include "driver/pauses.h"
 
 namespace driver {
 namespace {
@@ -20,57 +17,56 @@ constexpr uint8_t kCmdGetFrequency = 49;
 constexpr uint8_t kCmdSetRange = 112;
 constexpr uint8_t kLowestRange = 1;
 constexpr uint8_t kHighestRange = 4;
-constexpr uint32_t kSettleMs = 50;
-
-const BoardAccess kBoard(BoardId::ACHiFreq, kSettleMs);
 
 }  // namespace
 
-uint8_t ACHiFreqSetBaseAddress() {
-  return BoardRoutineSetBaseAddress(kBoard.row(), [] { return ACHiFreqDisconnect(); });
+uint8_t AcHighFrequencyBoard::ACHiFreqSetBaseAddress() {
+  return BoardRoutineSetBaseAddress(board_, [this] { return ACHiFreqDisconnect(); });
 }
 
-uint8_t ACHiFreqGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(kBoard.row(), info);
+uint8_t AcHighFrequencyBoard::ACHiFreqGetInfo(BoardInfo& info) const {
+  return BoardRoutineGetInfo(board_, info);
 }
 
-uint8_t ACHiFreqCheckStatus() {
+uint8_t AcHighFrequencyBoard::ACHiFreqCheckStatus() {
   // The board has no status flags of its own.
-  return BoardRoutineCheckStatus(kBoard.row(), {});
+  return BoardRoutineCheckStatus(board_, {});
 }
 
-uint8_t ACHiFreqDisconnect() {
-  BexaSet12VSwitchable(true);
-  if (traceEnabled(kTraceBoardCommands))
-    TraceDebug(kTraceBoardCommands, "8x8:ACHiFreq-Disconnect", "", "");
-  const uint8_t r = kBoard.sendWaitAndSettle(kCmdDisconnect);
-  BexaSet12VSwitchable(false);
+uint8_t AcHighFrequencyBoard::ACHiFreqDisconnect() {
+  BoardPort& port = board_.port();
+  port.setRelaySupply(true);
+  // The command trace keeps the board's own name here, not the board table's.
+  if (port.traceEnabled(BoardTrace::kCommand))
+    port.trace(BoardTrace::kCommand, "8x8:ACHiFreq-Disconnect", "", "");
+  const uint8_t r = board_.sendWaitAndSettle(kCmdDisconnect);
+  port.setRelaySupply(false);
   return r;
 }
 
-uint8_t ACHiFreqSetRange(uint8_t range) {
-  if (traceEnabled(kTraceBoardOps))
-    TraceDebug(kTraceBoardOps, "AC HI FREQ - SetRange", std::to_string(range), "");
+uint8_t AcHighFrequencyBoard::ACHiFreqSetRange(uint8_t range) {
+  board_.traceOperation("AC HI FREQ - SetRange", std::to_string(range));
   if (range < kLowestRange || range > kHighestRange) return kErrInvalidRange;
-  if (!kBoard.present()) return kErrNone;
-  BexaSet12VSwitchable(true);
-  const uint8_t r = kBoard.sendIfPresent(kCmdSetRange, 1, {range});
-  SleepMs(kSettleMs);
-  BexaSet12VSwitchable(false);
+  if (!board_.present()) return kErrNone;
+  BoardPort& port = board_.port();
+  port.setRelaySupply(true);
+  const uint8_t r = board_.sendIfPresent(kCmdSetRange, 1, {range});
+  port.sleepMs(kSettleMs);
+  port.setRelaySupply(false);
   return r;
 }
 
-uint8_t ACHiFreqSetFrequency(double frequency) {
-  return kBoard.sendIfPresent(kCmdSetFrequency, 4, EncodeDecFloat(frequency));
+uint8_t AcHighFrequencyBoard::ACHiFreqSetFrequency(double frequency) {
+  return board_.sendIfPresent(kCmdSetFrequency, 4, EncodeDecFloat(frequency));
 }
 
-uint8_t ACHiFreqGetFrequency(double& frequency) {
+uint8_t AcHighFrequencyBoard::ACHiFreqGetFrequency(double& frequency) {
   frequency = 0;
-  if (!kBoard.present()) return kErrNone;
-  uint8_t r = BoardSendCommand(kBoard.row().base, kCmdGetFrequency);
+  if (!board_.present()) return kErrNone;
+  uint8_t r = board_.send(kCmdGetFrequency);
   if (r != kErrNone) return r;
   BoardBytes results{};
-  r = BoardReadResults(kBoard.row().base, 4, results);
+  r = board_.readResults(4, results);
   if (r == kErrNone) frequency = DecodeDecFloat(results);
   return r;
 }

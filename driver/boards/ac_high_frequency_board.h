@@ -16,14 +16,37 @@
 
 namespace driver {
 
+class AcHighFrequencyBoard {
+ public:
+  explicit AcHighFrequencyBoard(BoardPort& port) : board_(port, BoardId::ACHiFreq, kSettleMs) {}
+
+  BoardAccess& access() { return board_; }
+
+  uint8_t ACHiFreqSetBaseAddress();
+  uint8_t ACHiFreqGetInfo(BoardInfo& info) const;
+  uint8_t ACHiFreqCheckStatus();
+  uint8_t ACHiFreqDisconnect();
+  // The driver's range code passed through; outside 1..4 gives 20 and sends nothing.
+  uint8_t ACHiFreqSetRange(uint8_t range);
+  uint8_t ACHiFreqSetFrequency(double frequency);
+  // `frequency` is 0 when nothing could be read.
+  uint8_t ACHiFreqGetFrequency(double& frequency);
+
+ private:
+  static constexpr uint32_t kSettleMs = 50;
+
+  BoardAccess board_;
+};
+
+// ---- forwarders (temporary) ----
+// For callers not yet moved to the unit; they go once every caller reaches the boards through
+// the unit.
 uint8_t ACHiFreqSetBaseAddress();
 uint8_t ACHiFreqGetInfo(BoardInfo& info);
 uint8_t ACHiFreqCheckStatus();
 uint8_t ACHiFreqDisconnect();
-// The driver's range code passed through; outside 1..4 gives 20 and sends nothing.
 uint8_t ACHiFreqSetRange(uint8_t range);
 uint8_t ACHiFreqSetFrequency(double frequency);
-// `frequency` is 0 when nothing could be read.
 uint8_t ACHiFreqGetFrequency(double& frequency);
 
 }  // namespace driver

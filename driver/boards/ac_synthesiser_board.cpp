@@ -4,13 +4,10 @@
 #include <string>
 
 #include "automation/variant.h"
-#include "driver/boards/bexa_channel.h"
 #include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/board_table.h"
-#include "driver/debug_trace.h"
 #include "driver/error_codes.h"
-#include "driver/pauses.h"
 
 namespace driver {
 namespace {
@@ -52,115 +49,94 @@ const FunctionRow& rowFor(uint8_t function) {
   return kOffRow;
 }
 
-ACSynthState gState;
-
-// The board is never waited for; each command is followed by a pause of its own instead.
-const BoardAccess kBoard(BoardId::AC, 0);
-
-void traceOp(const char* method, const std::string& params) {
-  if (traceEnabled(kTraceBoardOps)) TraceDebug(kTraceBoardOps, method, params, "");
-}
-
 }  // namespace
 
-const ACSynthState& acSynthState() {
-  return gState;
+uint8_t AcSynthesiserBoard::ACSetBaseAddress() {
+  return BoardRoutineSetBaseAddress(board_, [this] { return ACDisconnect(); });
 }
 
-uint8_t ACSetBaseAddress() {
-  return BoardRoutineSetBaseAddress(kBoard.row(), [] { return ACDisconnect(); });
+uint8_t AcSynthesiserBoard::ACGetInfo(BoardInfo& info) const {
+  return BoardRoutineGetInfo(board_, info);
 }
 
-uint8_t ACGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(kBoard.row(), info);
-}
-
-uint8_t ACDisconnect() {
-  traceOp("AC - Disconnect", "");
-  gState.waveform2 = false;
+uint8_t AcSynthesiserBoard::ACDisconnect() {
+  board_.traceOperation("AC - Disconnect", "");
+  state_.waveform2 = false;
   return ACSetFunction(0);
 }
 
-uint8_t ACSetFunction(uint8_t function) {
-  traceOp("AC - SetFunction", std::to_string(function));
-  gState.waveform2 = false;
-  BexaSet12VSwitchable(true);
+uint8_t AcSynthesiserBoard::ACSetFunction(uint8_t function) {
+  board_.traceOperation("AC - SetFunction", std::to_string(function));
+  state_.waveform2 = false;
+  board_.port().setRelaySupply(true);
 
   const FunctionRow& row = rowFor(function);
-  gState.outputOn = row.outputOn;
-  gState.waveform2 = row.waveform2;
-  gState.slaveBit0 = row.slave0;
-  gState.slaveBit1 = row.slave1;
-  gState.slaveBit2 = row.slave2;
+  state_.outputOn = row.outputOn;
+  state_.waveform2 = row.waveform2;
+  state_.slaveBit0 = row.slave0;
+  state_.slaveBit1 = row.slave1;
+  state_.slaveBit2 = row.slave2;
 
   uint8_t r = ACSetRelays();
   if (r == kErrNone) r = ACSetSlavePIC();
   // The default frequency of an active function is set even after a failed relay command, so
   // the board never keeps the frequency of the function before. A failure of the frequency
   // command itself is reported when nothing failed before it.
-  if (r == kErrNone || gState.outputOn) {
+  if (r == kErrNone || state_.outputOn) {
     const uint8_t f = ACSetFrequency(row.frequency);
     if (r == kErrNone) r = f;
   }
-  SleepMs(kAfterOperationMs);
-  BexaSet12VSwitchable(false);
+  board_.port().sleepMs(kAfterOperationMs);
+  board_.port().setRelaySupply(false);
   return r;
 }
 
-uint8_t ACSetFrequency(double frequency) {
-  traceOp("AC - SetFrequency", automation::formatGeneral(frequency));
+uint8_t AcSynthesiserBoard::ACSetFrequency(double frequency) {
+  board_.traceOperation("AC - SetFrequency", automation::formatGeneral(frequency));
   // The board counts in 24 bits; a frequency outside them (or not a number) cannot be sent.
   const double steps = std::floor(frequency * kStepsPerHertz + 0.5);
   if (!(steps >= 0 && steps <= kMaxCode)) return kErrInvalidParameter;
   const auto n = static_cast<uint32_t>(steps);
   const BoardBytes bytes{static_cast<uint8_t>(n % 256), static_cast<uint8_t>(n / 256 % 256),
                          static_cast<uint8_t>(n / 65536 % 256), 0};
-  kBoard.trace("SetFrequency", std::to_string(n));
-  const uint8_t r = kBoard.sendIfPresent(kCmdFrequency, 3, bytes);
-  gState.frequency = (bytes[0] + bytes[1] * 256.0 + bytes[2] * 65536.0) / kStepsPerHertz;
+  board_.trace("SetFrequency", std::to_string(n));
+  const uint8_t r = board_.sendIfPresent(kCmdFrequency, 3, bytes);
+  state_.frequency = (bytes[0] + bytes[1] * 256.0 + bytes[2] * 65536.0) / kStepsPerHertz;
   return r;
 }
 
-double ACGetFrequency() {
-  return gState.frequency;
-}
-
-uint8_t ACSetWaveform(int16_t waveform) {
-  traceOp("AC - SetWaveform", std::to_string(waveform));
-  BexaSet12VSwitchable(true);
+uint8_t AcSynthesiserBoard::ACSetWaveform(int16_t waveform) {
+  board_.traceOperation("AC - SetWaveform", std::to_string(waveform));
+  board_.port().setRelaySupply(true);
   uint8_t r = kErrNone;
   if (waveform == 1 || waveform == 2) {
-    gState.waveform2 = waveform == 2;
+    state_.waveform2 = waveform == 2;
     r = ACSetRelays();
   } else {
     r = kErrInvalidACWaveform;
   }
-  SleepMs(kAfterOperationMs);
-  BexaSet12VSwitchable(false);
+  board_.port().sleepMs(kAfterOperationMs);
+  board_.port().setRelaySupply(false);
   return r;
 }
 
-int16_t ACGetWaveform() {
-  return gState.waveform2 ? 2 : 1;
-}
-
-uint8_t ACSetRelays() {
-  traceOp("AC - SetRelays", "");
-  const uint8_t relays = static_cast<uint8_t>((gState.outputOn ? kRelayOutput : 0) |
-                                              (gState.waveform2 ? kRelayWaveform2 : 0));
-  kBoard.trace("SetRelays", std::to_string(relays));
-  const uint8_t r = kBoard.sendIfPresent(kCmdRelays, 1, {relays});
-  SleepMs(kAfterCommandMs);
+uint8_t AcSynthesiserBoard::ACSetRelays() {
+  board_.traceOperation("AC - SetRelays", "");
+  const uint8_t relays = static_cast<uint8_t>((state_.outputOn ? kRelayOutput : 0) |
+                                              (state_.waveform2 ? kRelayWaveform2 : 0));
+  board_.trace("SetRelays", std::to_string(relays));
+  const uint8_t r = board_.sendIfPresent(kCmdRelays, 1, {relays});
+  board_.port().sleepMs(kAfterCommandMs);
   return r;
 }
 
-uint8_t ACSetSlavePIC() {
+uint8_t AcSynthesiserBoard::ACSetSlavePIC() {
   const uint8_t slave =
-      static_cast<uint8_t>(kSlaveAlways | (gState.slaveBit0 ? 1 : 0) | (gState.slaveBit1 ? 2 : 0) |
-                           (gState.slaveBit2 ? 4 : 0));
-  kBoard.trace("SetSlavePIC", std::to_string(slave));
-  const uint8_t r = kBoard.sendIfPresent(kCmdSlavePIC, 2, {0, slave});
-  SleepMs(kAfterCommandMs);
+      static_cast<uint8_t>(kSlaveAlways | (state_.slaveBit0 ? 1 : 0) | (state_.slaveBit1 ? 2 : 0) |
+                           (state_.slaveBit2 ? 4 : 0));
+  board_.trace("SetSlavePIC", std::to_string(slave));
+  const uint8_t r = board_.sendIfPresent(kCmdSlavePIC, 2, {0, slave});
+  board_.port().sleepMs(kAfterCommandMs);
   return r;
 }
 

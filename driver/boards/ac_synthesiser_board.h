@@ -32,15 +32,40 @@ struct ACSynthState {
   double frequency = 0;  // as the board produces it: the code sent / 200
 };
 
-const ACSynthState& acSynthState();
+class AcSynthesiserBoard {
+ public:
+  // The board is never waited for; each command is followed by a pause of its own instead.
+  explicit AcSynthesiserBoard(BoardPort& port) : board_(port, BoardId::AC, 0) {}
 
+  BoardAccess& access() { return board_; }
+  const ACSynthState& state() const { return state_; }
+
+  uint8_t ACSetBaseAddress();
+  uint8_t ACGetInfo(BoardInfo& info) const;
+  uint8_t ACDisconnect();
+  uint8_t ACSetFunction(uint8_t function);
+  uint8_t ACSetFrequency(double frequency);
+  double ACGetFrequency() const { return state_.frequency; }
+  // 1 or 2; anything else gives 30 and changes nothing.
+  uint8_t ACSetWaveform(int16_t waveform);
+  int16_t ACGetWaveform() const { return state_.waveform2 ? 2 : 1; }
+  uint8_t ACSetRelays();
+  uint8_t ACSetSlavePIC();
+
+ private:
+  BoardAccess board_;
+  ACSynthState state_;
+};
+
+// ---- forwarders (temporary) ----
+// For callers not yet moved to the unit; they go once every caller reaches the boards through
+// the unit.
 uint8_t ACSetBaseAddress();
 uint8_t ACGetInfo(BoardInfo& info);
 uint8_t ACDisconnect();
 uint8_t ACSetFunction(uint8_t function);
 uint8_t ACSetFrequency(double frequency);
 double ACGetFrequency();
-// 1 or 2; anything else gives 30 and changes nothing.
 uint8_t ACSetWaveform(int16_t waveform);
 int16_t ACGetWaveform();
 uint8_t ACSetRelays();

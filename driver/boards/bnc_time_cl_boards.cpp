@@ -1,61 +1,60 @@
 #include "driver/boards/bnc_time_cl_boards.h"
 
-#include "driver/boards/board_table.h"
 #include "driver/operation_status.h"
 
 namespace driver {
 
-uint8_t TimeSetBaseAddress() {
-  return BoardRoutineSetBaseAddress(boardRow(BoardId::Scope100), {});
+uint8_t TimeMarkerBoard::TimeSetBaseAddress() {
+  return BoardRoutineSetBaseAddress(board_, {});
 }
-uint8_t TimeGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(boardRow(BoardId::Scope100), info);
+uint8_t TimeMarkerBoard::TimeGetInfo(BoardInfo& info) const {
+  return BoardRoutineGetInfo(board_, info);
 }
-uint8_t TimeStop() {
+uint8_t TimeMarkerBoard::TimeStop() {
   return kErrNone;
 }
-uint8_t TimeSetFreqOrPeriod(uint8_t, double, double&) {
+uint8_t TimeMarkerBoard::TimeSetFreqOrPeriod(uint8_t, double, double&) {
   return kErrOperationUnavailable;
 }
-uint8_t TimeSetCount(uint32_t) {
+uint8_t TimeMarkerBoard::TimeSetCount(uint32_t) {
   return kErrOperationUnavailable;
 }
-uint8_t TimeGetCount(uint32_t&) {
+uint8_t TimeMarkerBoard::TimeGetCount(uint32_t&) {
   return kErrOperationUnavailable;
 }
 
-uint8_t BNCCheckStatus() {
+uint8_t BncBoard::BNCCheckStatus() {
   return kErrNone;
 }
-uint8_t BNCDisconnect() {
+uint8_t BncBoard::BNCDisconnect() {
   return kErrNone;
 }
-uint8_t BNCSetFunction(uint8_t) {
+uint8_t BncBoard::BNCSetFunction(uint8_t) {
   return kErrOperationUnavailable;
 }
-uint8_t BNCSetRange(uint8_t) {
+uint8_t BncBoard::BNCSetRange(uint8_t) {
   return kErrOperationUnavailable;
 }
-uint8_t BNCSetCoupling(uint8_t) {
+uint8_t BncBoard::BNCSetCoupling(uint8_t) {
   return kErrOperationUnavailable;
 }
-uint8_t BNCGetCoupling() {
+uint8_t BncBoard::BNCGetCoupling() const {
   return 0;
 }
 
-uint8_t CLSetBaseAddress() {
-  return BoardRoutineSetBaseAddress(boardRow(BoardId::CL), {});
+uint8_t ClBoard::CLSetBaseAddress() {
+  return BoardRoutineSetBaseAddress(board_, {});
 }
-uint8_t CLGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(boardRow(BoardId::CL), info);
+uint8_t ClBoard::CLGetInfo(BoardInfo& info) const {
+  return BoardRoutineGetInfo(board_, info);
 }
-uint8_t CLCheckStatus() {
-  return BoardRoutineCheckStatus(boardRow(BoardId::CL), {});
+uint8_t ClBoard::CLCheckStatus() {
+  return BoardRoutineCheckStatus(board_, {});
 }
-uint8_t CLDisconnect() {
+uint8_t ClBoard::CLDisconnect() {
   return kErrOperationUnavailable;
 }
-uint8_t CLSetOutput(uint8_t, double, double&) {
+uint8_t ClBoard::CLSetOutput(uint8_t, double, double&) {
   return kErrOperationUnavailable;
 }
 

@@ -15,12 +15,14 @@
 //   Broadcast 251 (0xFB) assigns a base address: parameter 1 the board's ident, parameter 2
 //   instance x 32 + base / 8.
 //
-// Every access goes through the failure-counting bus wrapper; waits yield to the host and pause
-// with the traced SleepMs; retry loops are timed on the seconds-since-midnight clock.
+// Every access goes through the port's failure-counting bus access; waits yield to the host and
+// pause with the port's traced pause; retry loops are timed on the seconds-since-midnight clock.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "driver/boards/board_port.h"
 
 namespace driver {
 
@@ -50,19 +52,22 @@ using BoardBytes = std::array<uint8_t, 4>;
 uint8_t BaseAddressParameter(uint8_t instance, uint8_t base);
 
 // Writes the first `count` (0..4) parameters, then the command; retried for up to 3 seconds.
-uint8_t BoardSendCommand(uint8_t base, uint8_t command, uint8_t count, const BoardBytes& params);
-uint8_t BoardSendCommand(uint8_t base, uint8_t command);
+uint8_t BoardSendCommand(BoardPort& port, uint8_t base, uint8_t command, uint8_t count,
+                         const BoardBytes& params);
+uint8_t BoardSendCommand(BoardPort& port, uint8_t base, uint8_t command);
 // Waits up to 10 seconds for the busy bit to clear; a board that stays busy is not reported.
-uint8_t BoardWaitReady(uint8_t base);
+uint8_t BoardWaitReady(BoardPort& port, uint8_t base);
 // Waits ready, then reads `count` (1..4) results; retried for up to 3 seconds.
-uint8_t BoardReadResults(uint8_t base, uint8_t count, BoardBytes& results);
-uint8_t BoardReadStatus(uint8_t base, uint8_t& status);
-uint8_t BoardReadResetCause(uint8_t base, uint8_t& cause);
+uint8_t BoardReadResults(BoardPort& port, uint8_t base, uint8_t count, BoardBytes& results);
+uint8_t BoardReadStatus(BoardPort& port, uint8_t base, uint8_t& status);
+uint8_t BoardReadResetCause(BoardPort& port, uint8_t base, uint8_t& cause);
 // Up to three looks at the ident-check register; true when it read `expected`.
-bool BoardCheckIdent(uint8_t base, uint8_t expected);
-uint8_t BoardBroadcast(uint8_t command, uint8_t count, uint8_t param1, uint8_t param2);
+bool BoardCheckIdent(BoardPort& port, uint8_t base, uint8_t expected);
+uint8_t BoardBroadcast(BoardPort& port, uint8_t command, uint8_t count, uint8_t param1,
+                       uint8_t param2);
 // Gives the board of `ident` and `instance` its base address, retried for up to a second (one
 // attempt in test mode): 0, 9, or 17 when `check` is set and nothing answers 202 at B+6.
-uint8_t BoardSetBaseAddress(uint8_t ident, uint8_t instance, uint8_t base, bool check);
+uint8_t BoardSetBaseAddress(BoardPort& port, uint8_t ident, uint8_t instance, uint8_t base,
+                            bool check);
 
 }  // namespace driver

@@ -1,4 +1,4 @@
-// The routines every board shares, written once and given a row of the board table:
+// The routines every board shares, written once and given a board's access:
 //
 //   <Board>SetBaseAddress   assign the base address; on success mark the board present, put
 //                           it in its safe state and read away its power-up reset indication
@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "driver/boards/board_table.h"
+#include "driver/boards/board_access.h"
 
 namespace driver {
 
@@ -34,10 +34,10 @@ struct BoardInfo {
 
 // Returns 0, 9 or 17 from the assignment, else the safe state's result. An empty safe state
 // counts as 0.
-uint8_t BoardRoutineSetBaseAddress(const BoardRow& row, const SafeStateOperation& safeState);
+uint8_t BoardRoutineSetBaseAddress(BoardAccess& board, const SafeStateOperation& safeState);
 // Returns 0, 9, or 52 when the board is absent (the version is then left as it was).
-uint8_t BoardRoutineGetInfo(const BoardRow& row, BoardInfo& info);
+uint8_t BoardRoutineGetInfo(const BoardAccess& board, BoardInfo& info);
 // Returns 0, 9, 52, 53 or the board's own code. An empty flags check reads no flags.
-uint8_t BoardRoutineCheckStatus(const BoardRow& row, const StatusFlagsCheck& flags);
+uint8_t BoardRoutineCheckStatus(BoardAccess& board, const StatusFlagsCheck& flags);
 
 }  // namespace driver

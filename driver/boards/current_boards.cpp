@@ -8,7 +8,6 @@
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/byte_codecs.h"
 #include "driver/boards/relay_supply.h"
-#include "driver/debug_trace.h"
 #include "driver/error_codes.h"
 
 namespace driver {
@@ -59,46 +58,36 @@ constexpr StatusRow kHiStatus[] = {
 };
 constexpr uint8_t kHiStatusOutputError = 0x01;
 
-// Settle times after a relay command: the current board's range relays, and the high-current
-// board's AC selector (its other commands go on without one).
-const BoardAccess kI(BoardId::Curr, 50);
-const BoardAccess kHi(BoardId::HiCurr, 20);
-
 // Results 1..2 hold tenths of a degree.
 uint8_t readTemperature(const BoardAccess& board, uint8_t command, double& celsius) {
   celsius = 0;
   if (!board.present()) return kErrNone;
-  uint8_t r = BoardSendCommand(board.row().base, command);
+  uint8_t r = board.send(command);
   BoardBytes results{};
-  if (r == kErrNone) r = BoardReadResults(board.row().base, 2, results);
+  if (r == kErrNone) r = board.readResults(2, results);
   if (r == kErrNone) celsius = DecodeSignMag16(results[0], results[1]) / 10.0;
   return r;
 }
 
 }  // namespace
 
-CurrentBoardsState& currentBoardsState() {
-  static CurrentBoardsState state;
-  return state;
-}
-
 // ---- current board ------------------------------------------------------------------------------
 
-uint8_t ISetBaseAddress() {
-  const uint8_t r = BoardRoutineSetBaseAddress(kI.row(), IDisconnect);
+uint8_t CurrentBoard::ISetBaseAddress() {
+  const uint8_t r = BoardRoutineSetBaseAddress(board_, [this] { return IDisconnect(); });
   // A board found anew, or not found, has no overload to report.
-  currentBoardsState().iOverload = false;
+  overload_ = false;
   return r;
 }
 
-uint8_t IGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(kI.row(), info);
+uint8_t CurrentBoard::IGetInfo(BoardInfo& info) const {
+  return BoardRoutineGetInfo(board_, info);
 }
 
-uint8_t ICheckStatus(bool& error) {
+uint8_t CurrentBoard::ICheckStatus(bool& error) {
   error = false;
-  return BoardRoutineCheckStatus(kI.row(), [&error](uint8_t status) {
-    currentBoardsState().iOverload = (status & kIStatusOverload) != 0;
+  return BoardRoutineCheckStatus(board_, [this, &error](uint8_t status) {
+    overload_ = (status & kIStatusOverload) != 0;
     if (status & kIStatusAmplifier) {
       error = true;
       return uint8_t{kErrCurrentAmplifier};
@@ -107,54 +96,51 @@ uint8_t ICheckStatus(bool& error) {
   });
 }
 
-bool IGetOverload() {
-  return currentBoardsState().iOverload;
-}
-
-uint8_t IDisconnect() {
-  currentBoardsState().iOverload = false;
-  return WithRelaySupply([] {
-    kI.trace("Disconnect", "");
-    return kI.sendWaitAndSettle(kICmdDisconnect);
+uint8_t CurrentBoard::IDisconnect() {
+  overload_ = false;
+  return WithRelaySupply(board_.port(), [this] {
+    board_.trace("Disconnect", "");
+    return board_.sendWaitAndSettle(kICmdDisconnect);
   });
 }
 
-uint8_t ISetRange(uint8_t range) {
-  return WithRelaySupply([range] {
+uint8_t CurrentBoard::ISetRange(uint8_t range) {
+  return WithRelaySupply(board_.port(), [this, range] {
     if (range < 1 || range > kIRangeCodes.size()) return uint8_t{kErrInvalidRange};
     const uint8_t code = kIRangeCodes[range - 1];
-    kI.trace("SetRange", "Rng=" + std::to_string(code));
-    if (!kI.present()) return uint8_t{kErrNone};
-    return kI.sendWaitAndSettle(kICmdSetRange, 1, {code});
+    board_.trace("SetRange", "Rng=" + std::to_string(code));
+    if (!board_.present()) return uint8_t{kErrNone};
+    return board_.sendWaitAndSettle(kICmdSetRange, 1, {code});
   });
 }
 
-uint8_t IGetTemperature(double& celsius) {
-  const uint8_t r = readTemperature(kI, kICmdTemperature, celsius);
-  if (traceEnabled(kTraceTemperature))
-    TraceDebug(kTraceTemperature, "8x8:I-GetTemperature", "", automation::formatGeneral(celsius));
+uint8_t CurrentBoard::IGetTemperature(double& celsius) {
+  const uint8_t r = readTemperature(board_, kICmdTemperature, celsius);
+  BoardPort& port = board_.port();
+  if (port.traceEnabled(BoardTrace::kTemperature))
+    port.trace(BoardTrace::kTemperature, "8x8:I-GetTemperature", "",
+               automation::formatGeneral(celsius));
   return r;
 }
 
 // ---- high-current board -------------------------------------------------------------------------
 
-uint8_t HISetBaseAddress() {
-  currentBoardsState().hiRangeSet = false;
-  currentBoardsState().hiOverload = false;
-  return BoardRoutineSetBaseAddress(kHi.row(), HIDisconnect);
+uint8_t HighCurrentBoard::HISetBaseAddress() {
+  rangeSet_ = false;
+  overload_ = false;
+  return BoardRoutineSetBaseAddress(board_, [this] { return HIDisconnect(); });
 }
 
-uint8_t HIGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(kHi.row(), info);
+uint8_t HighCurrentBoard::HIGetInfo(BoardInfo& info) const {
+  return BoardRoutineGetInfo(board_, info);
 }
 
-uint8_t HICheckStatus(bool& error) {
+uint8_t HighCurrentBoard::HICheckStatus(bool& error) {
   error = false;
-  return BoardRoutineCheckStatus(kHi.row(), [&error](uint8_t status) {
-    CurrentBoardsState& st = currentBoardsState();
+  return BoardRoutineCheckStatus(board_, [this, &error](uint8_t status) {
     uint8_t code = kErrNone;
-    if (!st.hiRangeSet) return code;
-    st.hiOverload = (status & kHiStatusOutputError) != 0;
+    if (!rangeSet_) return code;
+    overload_ = (status & kHiStatusOutputError) != 0;
     for (const StatusRow& row : kHiStatus) {
       if (status & row.bit) {
         error = true;
@@ -165,42 +151,38 @@ uint8_t HICheckStatus(bool& error) {
   });
 }
 
-bool HIGetOverload() {
-  return currentBoardsState().hiOverload;
-}
-
-uint8_t HIDisconnect() {
-  currentBoardsState().hiRangeSet = false;
-  currentBoardsState().hiOverload = false;
-  return WithRelaySupply([] {
-    kHi.trace("Disconnect", "");
-    return kHi.sendAndWait(kHICmdDisconnect);
+uint8_t HighCurrentBoard::HIDisconnect() {
+  rangeSet_ = false;
+  overload_ = false;
+  return WithRelaySupply(board_.port(), [this] {
+    board_.trace("Disconnect", "");
+    return board_.sendAndWait(kHICmdDisconnect);
   });
 }
 
-uint8_t HISetRange(uint8_t function, uint8_t range) {
-  return WithRelaySupply([function, range] {
+uint8_t HighCurrentBoard::HISetRange(uint8_t function, uint8_t range) {
+  return WithRelaySupply(board_.port(), [this, function, range] {
     uint8_t code = 0;
     for (const HiRangeRow& row : kHiRanges)
       if (row.function == function && row.range == range) code = row.code;
     // A refused range still arms the error bits: the output stage may already be live.
-    currentBoardsState().hiRangeSet = true;
+    rangeSet_ = true;
     if (code == 0) return uint8_t{kErrInvalidRange};
-    kHi.trace("SetRange", "Rng=" + std::to_string(code));
-    return kHi.sendAndWait(kHICmdSetRange, 1, {code});
+    board_.trace("SetRange", "Rng=" + std::to_string(code));
+    return board_.sendAndWait(kHICmdSetRange, 1, {code});
   });
 }
 
-uint8_t HISelectAC(bool ac) {
-  return WithRelaySupply([ac] {
-    kHi.trace("SelectAC", "AC=" + std::to_string(ac ? 1 : 0));
-    if (!kHi.present()) return uint8_t{kErrNone};
-    return kHi.sendWaitAndSettle(kHICmdSelectAC, 1, {uint8_t(ac ? 1 : 0)});
+uint8_t HighCurrentBoard::HISelectAC(bool ac) {
+  return WithRelaySupply(board_.port(), [this, ac] {
+    board_.trace("SelectAC", "AC=" + std::to_string(ac ? 1 : 0));
+    if (!board_.present()) return uint8_t{kErrNone};
+    return board_.sendWaitAndSettle(kHICmdSelectAC, 1, {uint8_t(ac ? 1 : 0)});
   });
 }
 
-uint8_t HIGetTemperature(double& celsius) {
-  return readTemperature(kHi, kHICmdTemperature, celsius);
+uint8_t HighCurrentBoard::HIGetTemperature(double& celsius) {
+  return readTemperature(board_, kHICmdTemperature, celsius);
 }
 
 }  // namespace driver

@@ -28,20 +28,58 @@
 
 namespace driver {
 
-// The family's own state, one per process.
-struct CurrentBoardsState {
-  // The current board's overload bit as the last status check read it.
-  bool iOverload = false;
-  // A high-current range was chosen since the last disconnect: its error bits count.
-  bool hiRangeSet = false;
-  // The high-current output error bit as the last status check read it while a range was set.
-  bool hiOverload = false;
-};
-CurrentBoardsState& currentBoardsState();
-
 inline constexpr uint8_t kHiFunctionDc2A = 8, kHiFunctionDc20A = 9;
 inline constexpr uint8_t kHiFunctionAc2A = 11, kHiFunctionAc20A = 12;
 
+class CurrentBoard {
+ public:
+  // The range relays settle after each range command.
+  explicit CurrentBoard(BoardPort& port) : board_(port, BoardId::Curr, 50) {}
+
+  BoardAccess& access() { return board_; }
+
+  uint8_t ISetBaseAddress();
+  uint8_t IGetInfo(BoardInfo& info) const;
+  uint8_t ICheckStatus(bool& error);
+  bool IGetOverload() const { return overload_; }
+  uint8_t IDisconnect();
+  uint8_t ISetRange(uint8_t range);
+  uint8_t IGetTemperature(double& celsius);
+
+ private:
+  BoardAccess board_;
+  // The overload bit as the last status check read it.
+  bool overload_ = false;
+};
+
+class HighCurrentBoard {
+ public:
+  // The AC selector settles after its command; the other commands go on without a pause.
+  explicit HighCurrentBoard(BoardPort& port) : board_(port, BoardId::HiCurr, 20) {}
+
+  BoardAccess& access() { return board_; }
+  // A range was chosen since the last disconnect: the error bits count.
+  bool rangeSet() const { return rangeSet_; }
+
+  uint8_t HISetBaseAddress();
+  uint8_t HIGetInfo(BoardInfo& info) const;
+  uint8_t HICheckStatus(bool& error);
+  bool HIGetOverload() const { return overload_; }
+  uint8_t HIDisconnect();
+  uint8_t HISetRange(uint8_t function, uint8_t range);
+  uint8_t HISelectAC(bool ac);
+  uint8_t HIGetTemperature(double& celsius);
+
+ private:
+  BoardAccess board_;
+  bool rangeSet_ = false;
+  // The output error bit as the last status check read it while a range was set.
+  bool overload_ = false;
+};
+
+// ---- forwarders (temporary) ----
+// For callers not yet moved to the unit; they go once every caller reaches the boards through
+// the unit.
 uint8_t ISetBaseAddress();
 uint8_t IGetInfo(BoardInfo& info);
 uint8_t ICheckStatus(bool& error);
@@ -49,7 +87,6 @@ bool IGetOverload();
 uint8_t IDisconnect();
 uint8_t ISetRange(uint8_t range);
 uint8_t IGetTemperature(double& celsius);
-
 uint8_t HISetBaseAddress();
 uint8_t HIGetInfo(BoardInfo& info);
 uint8_t HICheckStatus(bool& error);

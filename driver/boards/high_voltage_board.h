@@ -18,17 +18,40 @@
 
 namespace driver {
 
-// A range was chosen since the last disconnect: the trip bit counts.
-bool& hvRangeSet();
-
 inline constexpr uint8_t kHvFunctionDc = 3, kHvFunctionAc = 6, kHvFunctionAmplitude = 22;
 
+class HighVoltageBoard {
+ public:
+  explicit HighVoltageBoard(BoardPort& port) : board_(port, BoardId::HV, kRelaySettleMs) {}
+
+  BoardAccess& access() { return board_; }
+  // A range was chosen since the last disconnect: the trip bit counts.
+  bool rangeSet() const { return rangeSet_; }
+
+  uint8_t HVSetBaseAddress();
+  uint8_t HVGetInfo(BoardInfo& info) const;
+  uint8_t HVCheckStatus(bool& tripped);
+  uint8_t HVDisconnect();
+  uint8_t HVSetRange(uint8_t function, uint8_t range);
+  // A value that is not a number has no sign and is refused with 2.
+  uint8_t HVSetPolarity(double value);
+  uint8_t HVResetTrip();
+
+ private:
+  static constexpr uint32_t kRelaySettleMs = 50;
+
+  BoardAccess board_;
+  bool rangeSet_ = false;
+};
+
+// ---- forwarders (temporary) ----
+// For callers not yet moved to the unit; they go once every caller reaches the boards through
+// the unit.
 uint8_t HVSetBaseAddress();
 uint8_t HVGetInfo(BoardInfo& info);
 uint8_t HVCheckStatus(bool& tripped);
 uint8_t HVDisconnect();
 uint8_t HVSetRange(uint8_t function, uint8_t range);
-// A value that is not a number has no sign and is refused with 2.
 uint8_t HVSetPolarity(double value);
 uint8_t HVResetTrip();
 

@@ -3,16 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/boards/bexa_channel.h"
 #include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
-#include "driver/boards/relay_supply.h"
 #include "driver/boards/byte_codecs.h"
-#include "driver/debug_trace.h"
-#include "driver/driver_state.h"
+#include "driver/boards/relay_supply.h"
 #include "driver/error_codes.h"
 #include "driver/first_failure.h"
-#include "driver/pauses.h"
 
 namespace driver {
 namespace {
@@ -49,14 +45,11 @@ constexpr RoutingRow kNoRouting = {{0, 0}, kNone, kNone, kNone};
 
 constexpr uint8_t kFuncFrequency = 19, kFuncPeriod = 20;
 constexpr double kPeriodFallbackHz = 10;
-constexpr uint32_t kRelaySettleMs = 50;
 
 struct Pair {
   uint8_t group;
   uint8_t function;
 };
-
-const BoardAccess kBoard(BoardId::Mat, kRelaySettleMs);
 
 const RoutingRow& routingFor(uint8_t funcCode) {
   for (const RoutingRow& r : kRouting)
@@ -94,78 +87,78 @@ std::vector<uint8_t> groupsFor(uint8_t termCode) {
 
 }  // namespace
 
-uint8_t MatSetBaseAddress() {
-  return BoardRoutineSetBaseAddress(kBoard.row(), MatDisconnectAllTerminals);
+uint8_t MatrixBoard::MatSetBaseAddress() {
+  return BoardRoutineSetBaseAddress(board_, [this] { return MatDisconnectAllTerminals(); });
 }
 
-uint8_t MatGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(kBoard.row(), info);
+uint8_t MatrixBoard::MatGetInfo(BoardInfo& info) const {
+  return BoardRoutineGetInfo(board_, info);
 }
 
-uint8_t MatCheckStatus() {
-  return BoardRoutineCheckStatus(kBoard.row(), {});
+uint8_t MatrixBoard::MatCheckStatus() {
+  return BoardRoutineCheckStatus(board_, {});
 }
 
-uint8_t MatDisconnectAllTerminals() {
-  return WithRelaySupply([] {
-    kBoard.trace("DisconnectAllTerminals", "");
-    const uint8_t r = kBoard.sendIfPresent(kCmdDisconnectAll);
-    kBoard.waitReady();
-    SleepMs(kRelaySettleMs);
+uint8_t MatrixBoard::MatDisconnectAllTerminals() {
+  return WithRelaySupply(board_.port(), [this] {
+    board_.trace("DisconnectAllTerminals", "");
+    const uint8_t r = board_.sendIfPresent(kCmdDisconnectAll);
+    board_.waitReady();
+    board_.port().sleepMs(kRelaySettleMs);
     return r;
   });
 }
 
-uint8_t MatDisconnectTerminal(uint8_t termCode) {
-  return WithRelaySupply([termCode] {
+uint8_t MatrixBoard::MatDisconnectTerminal(uint8_t termCode) {
+  return WithRelaySupply(board_.port(), [this, termCode] {
     const std::vector<uint8_t> groups = groupsFor(termCode);
     if (groups.empty()) return uint8_t{kErrInvalidTerminal};
     FirstFailure r;
     for (uint8_t group : groups) {
-      kBoard.trace("DisconnectTerminal", std::to_string(group));
+      board_.trace("DisconnectTerminal", std::to_string(group));
       // A group that failed to open is not hidden by the next one.
-      r.note(kBoard.sendIfPresent(kCmdDisconnectTerminal, 1, {group}));
+      r.note(board_.sendIfPresent(kCmdDisconnectTerminal, 1, {group}));
     }
-    return kBoard.settled(r.result());
+    return board_.settled(r.result());
   });
 }
 
-uint8_t MatSetFunction(uint8_t termCode, uint8_t funcCode) {
-  return WithRelaySupply([termCode, funcCode] {
+uint8_t MatrixBoard::MatSetFunction(uint8_t termCode, uint8_t funcCode) {
+  return WithRelaySupply(board_.port(), [this, termCode, funcCode] {
     const std::vector<Pair> pairs = pairsFor(termCode, funcCode);
     if (pairs.empty()) return uint8_t{kErrInvalidTerminal};
     FirstFailure r;
     for (const Pair& p : pairs) {
-      kBoard.trace("SetFunction",
-            "Term=" + std::to_string(p.group) + ", Func=" + std::to_string(p.function));
-      r.note(kBoard.sendIfPresent(kCmdSetFunction, 2, {p.group, p.function}));
+      board_.trace("SetFunction",
+                   "Term=" + std::to_string(p.group) + ", Func=" + std::to_string(p.function));
+      r.note(board_.sendIfPresent(kCmdSetFunction, 2, {p.group, p.function}));
     }
-    return kBoard.settled(r.result());
+    return board_.settled(r.result());
   });
 }
 
-uint8_t MatStopFrequency() {
-  return kBoard.sendIfPresent(kCmdStopFrequency);
+uint8_t MatrixBoard::MatStopFrequency() {
+  return board_.sendIfPresent(kCmdStopFrequency);
 }
 
-uint8_t MatSetFrequency(double hz) {
+uint8_t MatrixBoard::MatSetFrequency(double hz) {
   const Bytes4 f = EncodeDecFloat(hz);
-  return kBoard.sendIfPresent(kCmdSetFrequency, 4, {f[0], f[1], f[2], f[3]});
+  return board_.sendIfPresent(kCmdSetFrequency, 4, {f[0], f[1], f[2], f[3]});
 }
 
-uint8_t MatGetFrequency(double& hz) {
+uint8_t MatrixBoard::MatGetFrequency(double& hz) {
   BoardBytes results{};
   uint8_t r = kErrNone;
-  if (kBoard.present()) {
-    r = BoardSendCommand(kBoard.row().base, kCmdGetFrequency);
-    if (r == kErrNone) r = BoardReadResults(kBoard.row().base, 4, results);
+  if (board_.present()) {
+    r = board_.send(kCmdGetFrequency);
+    if (r == kErrNone) r = board_.readResults(4, results);
     if (r != kErrNone) results = {};
   }
   hz = DecodeDecFloat({results[0], results[1], results[2], results[3]});
   return r;
 }
 
-uint8_t MatSetFreqOrPeriod(uint8_t funcCode, double value, double& actual) {
+uint8_t MatrixBoard::MatSetFreqOrPeriod(uint8_t funcCode, double value, double& actual) {
   if (funcCode == kFuncFrequency) {
     const uint8_t r = MatSetFrequency(value);
     if (r != kErrNone) return r;

@@ -28,20 +28,46 @@
 
 namespace driver {
 
+class MatrixBoard {
+ public:
+  explicit MatrixBoard(BoardPort& port) : board_(port, BoardId::Mat, kRelaySettleMs) {}
+
+  BoardAccess& access() { return board_; }
+
+  uint8_t MatSetBaseAddress();
+  uint8_t MatGetInfo(BoardInfo& info) const;
+  uint8_t MatCheckStatus();
+
+  uint8_t MatDisconnectAllTerminals();
+  // Terminals outside 1..3 are refused with 11 before anything reaches the board.
+  uint8_t MatDisconnectTerminal(uint8_t termCode);
+  uint8_t MatSetFunction(uint8_t termCode, uint8_t funcCode);
+  uint8_t MatStopFrequency();
+  uint8_t MatSetFrequency(double hz);
+  // `hz` is what the board reports it makes, 0 when nothing was read or the board is absent.
+  uint8_t MatGetFrequency(double& hz);
+  // Frequency (19, value in Hz) or Period (20, value in s; 10 Hz when not above 0); `actual` is
+  // what the board reports back. Other functions give 16 and send nothing.
+  uint8_t MatSetFreqOrPeriod(uint8_t funcCode, double value, double& actual);
+
+ private:
+  static constexpr uint32_t kRelaySettleMs = 50;
+
+  BoardAccess board_;
+};
+
+// ---- forwarders (temporary) ----
+// For callers not yet moved to the unit; they go once every caller reaches the boards through
+// the unit.
 uint8_t MatSetBaseAddress();
 uint8_t MatGetInfo(BoardInfo& info);
 uint8_t MatCheckStatus();
-
 uint8_t MatDisconnectAllTerminals();
-// Terminals outside 1..3 are refused with 11 before anything reaches the board.
 uint8_t MatDisconnectTerminal(uint8_t termCode);
 uint8_t MatSetFunction(uint8_t termCode, uint8_t funcCode);
 uint8_t MatStopFrequency();
 uint8_t MatSetFrequency(double hz);
-// `hz` is what the board reports it makes, 0 when nothing was read or the board is absent.
 uint8_t MatGetFrequency(double& hz);
-// Frequency (19, value in Hz) or Period (20, value in s; 10 Hz when not above 0); `actual` is
-// what the board reports back. Other functions give 16 and send nothing.
 uint8_t MatSetFreqOrPeriod(uint8_t funcCode, double value, double& actual);
 
 }  // namespace driver

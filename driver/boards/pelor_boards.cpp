@@ -2,43 +2,39 @@
 
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/board_routines.h"
-#include "driver/boards/board_table.h"
-#include "driver/driver_state.h"
 #include "driver/error_codes.h"
 
 namespace driver {
 namespace {
 
 // These boards have no safe state of their own.
-uint8_t setBaseAddress(BoardId id) {
-  return BoardRoutineSetBaseAddress(boardRow(id), {});
+uint8_t setBaseAddress(BoardAccess& board) {
+  return BoardRoutineSetBaseAddress(board, {});
 }
 
-uint8_t checkStatus(BoardId id) {
-  const BoardRow& row = boardRow(id);
-  if (!driverState().isBoardPresent(id) || !BoardCheckIdent(row.base, kIdentCheckAnswer))
-    return kErrNone;
+uint8_t checkStatus(const BoardAccess& board) {
+  if (!board.present() || !board.checkIdent()) return kErrNone;
   uint8_t status = 0;
-  if (BoardReadStatus(row.base, status) == kErrNone && (status & kStatusReset)) {
+  if (board.readStatus(status) == kErrNone && (status & kStatusReset)) {
     uint8_t discarded = 0;
-    BoardReadResetCause(row.base, discarded);
+    board.readResetCause(discarded);
   }
   return kErrNone;
 }
 
 }  // namespace
 
-uint8_t PelorFPSetBaseAddress() {
-  return setBaseAddress(BoardId::PelorPanel);
+uint8_t PelorBoards::PelorFPSetBaseAddress() {
+  return setBaseAddress(panel_);
 }
-uint8_t PelorTMSetBaseAddress() {
-  return setBaseAddress(BoardId::PelorTime);
+uint8_t PelorBoards::PelorTMSetBaseAddress() {
+  return setBaseAddress(time_);
 }
-uint8_t PelorFPCheckStatus() {
-  return checkStatus(BoardId::PelorPanel);
+uint8_t PelorBoards::PelorFPCheckStatus() {
+  return checkStatus(panel_);
 }
-uint8_t PelorTMCheckStatus() {
-  return checkStatus(BoardId::PelorTime);
+uint8_t PelorBoards::PelorTMCheckStatus() {
+  return checkStatus(time_);
 }
 
 }  // namespace driver

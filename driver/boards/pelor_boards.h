@@ -10,12 +10,35 @@
 
 #include <cstdint>
 
+#include "driver/boards/board_access.h"
+
 namespace driver {
 
-// 0, 9 or 17; on success the board is present and its power-up reset indication read away.
+class PelorBoards {
+ public:
+  explicit PelorBoards(BoardPort& port)
+      : panel_(port, BoardId::PelorPanel, 0), time_(port, BoardId::PelorTime, 0) {}
+
+  BoardAccess& panel() { return panel_; }
+  BoardAccess& timeMarker() { return time_; }
+
+  // 0, 9 or 17; on success the board is present and its power-up reset indication read away.
+  uint8_t PelorFPSetBaseAddress();
+  uint8_t PelorTMSetBaseAddress();
+  // Always 0: a reset is only read away, and a board that stops answering stays marked present.
+  uint8_t PelorFPCheckStatus();
+  uint8_t PelorTMCheckStatus();
+
+ private:
+  BoardAccess panel_;
+  BoardAccess time_;
+};
+
+// ---- forwarders (temporary) ----
+// For callers not yet moved to the unit; they go once every caller reaches the boards through
+// the unit.
 uint8_t PelorFPSetBaseAddress();
 uint8_t PelorTMSetBaseAddress();
-// Always 0: a reset is only read away, and a board that stops answering stays marked present.
 uint8_t PelorFPCheckStatus();
 uint8_t PelorTMCheckStatus();
 

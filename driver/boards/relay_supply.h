@@ -6,15 +6,15 @@
 
 #include <cstdint>
 
-#include "driver/boards/bexa_channel.h"
+#include "driver/boards/board_port.h"
 
 namespace driver {
 
 template <class Operation>
-uint8_t WithRelaySupply(Operation&& operation) {
-  const uint8_t up = BexaSet12VSwitchable(true);
+uint8_t WithRelaySupply(BoardPort& port, Operation&& operation) {
+  const uint8_t up = port.setRelaySupply(true);
   const uint8_t result = operation();
-  const uint8_t down = BexaSet12VSwitchable(false);
+  const uint8_t down = port.setRelaySupply(false);
   if (result != 0) return result;
   return up != 0 ? up : down;
 }

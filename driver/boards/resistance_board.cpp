@@ -1,29 +1,28 @@
 #include "driver/boards/resistance_board.h"
 
-#include "driver/boards/board_table.h"
 #include "driver/operation_status.h"
 
 namespace driver {
 
-uint8_t ResSetBaseAddress() {
-  return BoardRoutineSetBaseAddress(boardRow(BoardId::Res), {});
+uint8_t ResistanceBoard::ResSetBaseAddress() {
+  return BoardRoutineSetBaseAddress(board_, {});
 }
-uint8_t ResGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(boardRow(BoardId::Res), info);
+uint8_t ResistanceBoard::ResGetInfo(BoardInfo& info) const {
+  return BoardRoutineGetInfo(board_, info);
 }
-uint8_t ResCheckStatus() {
-  return BoardRoutineCheckStatus(boardRow(BoardId::Res), {});
+uint8_t ResistanceBoard::ResCheckStatus() {
+  return BoardRoutineCheckStatus(board_, {});
 }
-uint8_t ResDisconnect() {
+uint8_t ResistanceBoard::ResDisconnect() {
   return kErrOperationUnavailable;
 }
-uint8_t ResSetActiveRange(uint8_t, uint8_t) {
+uint8_t ResistanceBoard::ResSetActiveRange(uint8_t, uint8_t) {
   return kErrOperationUnavailable;
 }
-uint8_t ResSetOutput(uint8_t, double, double&, bool) {
+uint8_t ResistanceBoard::ResSetOutput(uint8_t, double, double&, bool) {
   return kErrOperationUnavailable;
 }
-uint8_t ResGetTemperature(double&) {
+uint8_t ResistanceBoard::ResGetTemperature(double&) {
   return kErrOperationUnavailable;
 }
 

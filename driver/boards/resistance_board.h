@@ -12,6 +12,27 @@
 
 namespace driver {
 
+class ResistanceBoard {
+ public:
+  explicit ResistanceBoard(BoardPort& port) : board_(port, BoardId::Res, 0) {}
+
+  BoardAccess& access() { return board_; }
+
+  uint8_t ResSetBaseAddress();
+  uint8_t ResGetInfo(BoardInfo& info) const;
+  uint8_t ResCheckStatus();
+  uint8_t ResDisconnect();
+  uint8_t ResSetActiveRange(uint8_t function, uint8_t range);
+  uint8_t ResSetOutput(uint8_t function, double value, double& actual, bool useCal);
+  uint8_t ResGetTemperature(double& celsius);
+
+ private:
+  BoardAccess board_;
+};
+
+// ---- forwarders (temporary) ----
+// For callers not yet moved to the unit; they go once every caller reaches the boards through
+// the unit.
 uint8_t ResSetBaseAddress();
 uint8_t ResGetInfo(BoardInfo& info);
 uint8_t ResCheckStatus();

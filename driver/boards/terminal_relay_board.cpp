@@ -2,15 +2,11 @@
 
 #include <string>
 
-#include "driver/boards/bexa_channel.h"
 #include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/relay_supply.h"
-#include "driver/debug_trace.h"
-#include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/first_failure.h"
-#include "driver/pauses.h"
 
 namespace driver {
 namespace {
@@ -52,10 +48,7 @@ constexpr uint8_t kGroupDmm4 = 5, kGroupDmm = 3;
 constexpr uint8_t kFuncDmmVolts = 25, kFuncDmmCurrent = 26;
 constexpr uint8_t kHighestAttenuation = 3;
 constexpr uint8_t kHighestLedState = 2;
-constexpr uint32_t kRelaySettleMs = 50;
 constexpr uint32_t kDmmSettleMs = 100;
-
-const BoardAccess kBoard(BoardId::Term, kRelaySettleMs);
 
 }  // namespace
 
@@ -72,91 +65,92 @@ uint8_t TermBoardFunction(uint8_t funcCode) {
   return 0;
 }
 
-uint8_t TermSetBaseAddress() {
-  return BoardRoutineSetBaseAddress(kBoard.row(), TermDisconnectAllTerminals);
+uint8_t TerminalRelayBoard::TermSetBaseAddress() {
+  return BoardRoutineSetBaseAddress(board_, [this] { return TermDisconnectAllTerminals(); });
 }
 
-uint8_t TermGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(kBoard.row(), info);
+uint8_t TerminalRelayBoard::TermGetInfo(BoardInfo& info) const {
+  return BoardRoutineGetInfo(board_, info);
 }
 
-uint8_t TermCheckStatus() {
-  return BoardRoutineCheckStatus(kBoard.row(), {});
+uint8_t TerminalRelayBoard::TermCheckStatus() {
+  return BoardRoutineCheckStatus(board_, {});
 }
 
-uint8_t TermDisconnectAllTerminals() {
-  return WithRelaySupply([] {
-    kBoard.trace("DisconnectAllTerminals", "");
-    const uint8_t opened = kBoard.sendIfPresent(kCmdDisconnectAll);
-    kBoard.waitReady();
-    SleepMs(kRelaySettleMs);
+uint8_t TerminalRelayBoard::TermDisconnectAllTerminals() {
+  return WithRelaySupply(board_.port(), [this] {
+    board_.trace("DisconnectAllTerminals", "");
+    const uint8_t opened = board_.sendIfPresent(kCmdDisconnectAll);
+    board_.waitReady();
+    board_.port().sleepMs(kRelaySettleMs);
     const uint8_t r = TermSetAttenuation(0);
-    SleepMs(kRelaySettleMs);
+    board_.port().sleepMs(kRelaySettleMs);
     // The safe state is only reached when the terminals really opened.
     return opened != kErrNone ? opened : r;
   });
 }
 
-uint8_t TermDisconnectTerminal(uint8_t termCode) {
-  return WithRelaySupply([termCode] {
+uint8_t TerminalRelayBoard::TermDisconnectTerminal(uint8_t termCode) {
+  return WithRelaySupply(board_.port(), [this, termCode] {
     const auto group = TermRelayGroup(termCode);
     if (!group) return uint8_t{kErrInvalidTerminal};
-    kBoard.trace("DisconnectTerminal", std::to_string(*group));
-    return kBoard.settled(kBoard.sendIfPresent(kCmdDisconnectTerminal, 1, {*group}));
+    board_.trace("DisconnectTerminal", std::to_string(*group));
+    return board_.settled(board_.sendIfPresent(kCmdDisconnectTerminal, 1, {*group}));
   });
 }
 
-uint8_t TermSetTerminal(uint8_t termCode, uint8_t funcCode) {
-  return WithRelaySupply([termCode, funcCode] {
+uint8_t TerminalRelayBoard::TermSetTerminal(uint8_t termCode, uint8_t funcCode) {
+  return WithRelaySupply(board_.port(), [this, termCode, funcCode] {
     const auto group = TermRelayGroup(termCode);
     if (!group) return uint8_t{kErrInvalidTerminal};
     const uint8_t function = TermBoardFunction(funcCode);
-    kBoard.trace("SetTerminal", "Term=" + std::to_string(*group) + ", Func=" + std::to_string(function));
-    return kBoard.settled(kBoard.sendIfPresent(kCmdSetTerminal, 2, {*group, function}));
+    board_.trace("SetTerminal",
+                 "Term=" + std::to_string(*group) + ", Func=" + std::to_string(function));
+    return board_.settled(board_.sendIfPresent(kCmdSetTerminal, 2, {*group, function}));
   });
 }
 
-uint8_t TermSetAttenuation(uint8_t attenuation) {
+uint8_t TerminalRelayBoard::TermSetAttenuation(uint8_t attenuation) {
   if (attenuation > kHighestAttenuation) return kErrInvalidParameter;
-  return WithRelaySupply([attenuation] {
-    kBoard.trace("SetAttenuation", std::to_string(attenuation));
-    return kBoard.settled(kBoard.sendIfPresent(kCmdSetAttenuation, 1, {attenuation}));
+  return WithRelaySupply(board_.port(), [this, attenuation] {
+    board_.trace("SetAttenuation", std::to_string(attenuation));
+    return board_.settled(board_.sendIfPresent(kCmdSetAttenuation, 1, {attenuation}));
   });
 }
 
-uint8_t TermSetLED(uint8_t termCode, uint8_t state) {
+uint8_t TerminalRelayBoard::TermSetLED(uint8_t termCode, uint8_t state) {
   const auto group = TermRelayGroup(termCode);
   if (!group) return kErrInvalidTerminal;
   if (state > kHighestLedState) return kErrInvalidParameter;
-  kBoard.trace("SetLED", "Term=" + std::to_string(*group) + ", State=" + std::to_string(state));
-  uint8_t r = kBoard.sendIfPresent(kCmdSetLED, 2, {*group, state});
+  board_.trace("SetLED", "Term=" + std::to_string(*group) + ", State=" + std::to_string(state));
+  uint8_t r = board_.sendIfPresent(kCmdSetLED, 2, {*group, state});
   // The DMM socket's lamp follows the four-wire DMM socket's.
-  if (*group == kGroupDmm4 && kBoard.present()) {
-    const uint8_t follow = BoardSendCommand(kBoard.row().base, kCmdSetLED, 2, {kGroupDmm, state});
+  if (*group == kGroupDmm4 && board_.present()) {
+    const uint8_t follow = board_.send(kCmdSetLED, 2, {kGroupDmm, state});
     if (r == kErrNone) r = follow;
   }
-  if (r == kErrNone) kBoard.waitReady();
+  if (r == kErrNone) board_.waitReady();
   return r;
 }
 
-uint8_t TermConnectDMM(uint8_t termCode) {
+uint8_t TerminalRelayBoard::TermConnectDMM(uint8_t termCode) {
   // Each connection is made twice so that the relays have surely pulled in; the four-wire
   // DMM socket also needs the DMM socket behind it.
   FirstFailure r;
   r.note(TermSetTerminal(termCode, kFuncDmmVolts));
-  SleepMs(kDmmSettleMs);
+  board_.port().sleepMs(kDmmSettleMs);
   r.note(TermSetTerminal(termCode, kFuncDmmVolts));
-  SleepMs(kDmmSettleMs);
+  board_.port().sleepMs(kDmmSettleMs);
   if (termCode == kTermDmm4) {
     r.note(TermSetTerminal(kTermDmm, kFuncDmmVolts));
-    SleepMs(kDmmSettleMs);
+    board_.port().sleepMs(kDmmSettleMs);
   }
   return r.result();
 }
 
-uint8_t TermConnectDMMCurrent() {
+uint8_t TerminalRelayBoard::TermConnectDMMCurrent() {
   const uint8_t r = TermSetTerminal(kTermDmm, kFuncDmmCurrent);
-  SleepMs(kDmmSettleMs);
+  board_.port().sleepMs(kDmmSettleMs);
   return r;
 }
 

@@ -29,19 +29,45 @@ namespace driver {
 std::optional<uint8_t> TermRelayGroup(uint8_t termCode);
 uint8_t TermBoardFunction(uint8_t funcCode);
 
+class TerminalRelayBoard {
+ public:
+  explicit TerminalRelayBoard(BoardPort& port) : board_(port, BoardId::Term, kRelaySettleMs) {}
+
+  BoardAccess& access() { return board_; }
+
+  uint8_t TermSetBaseAddress();
+  uint8_t TermGetInfo(BoardInfo& info) const;
+  uint8_t TermCheckStatus();
+
+  uint8_t TermDisconnectAllTerminals();
+  uint8_t TermDisconnectTerminal(uint8_t termCode);
+  uint8_t TermSetTerminal(uint8_t termCode, uint8_t funcCode);
+  // Settings above 3 are refused with 2 before anything reaches the board.
+  uint8_t TermSetAttenuation(uint8_t attenuation);
+  uint8_t TermSetLED(uint8_t termCode, uint8_t state);
+  // DMM volts and resistance (function 25) on terminal 9 or 5.
+  uint8_t TermConnectDMM(uint8_t termCode);
+  // DMM current (function 26) on terminal 9.
+  uint8_t TermConnectDMMCurrent();
+
+ private:
+  static constexpr uint32_t kRelaySettleMs = 50;
+
+  BoardAccess board_;
+};
+
+// ---- forwarders (temporary) ----
+// For callers not yet moved to the unit; they go once every caller reaches the boards through
+// the unit.
 uint8_t TermSetBaseAddress();
 uint8_t TermGetInfo(BoardInfo& info);
 uint8_t TermCheckStatus();
-
 uint8_t TermDisconnectAllTerminals();
 uint8_t TermDisconnectTerminal(uint8_t termCode);
 uint8_t TermSetTerminal(uint8_t termCode, uint8_t funcCode);
-// Settings above 3 are refused with 2 before anything reaches the board.
 uint8_t TermSetAttenuation(uint8_t attenuation);
 uint8_t TermSetLED(uint8_t termCode, uint8_t state);
-// DMM volts and resistance (function 25) on terminal 9 or 5.
 uint8_t TermConnectDMM(uint8_t termCode);
-// DMM current (function 26) on terminal 9.
 uint8_t TermConnectDMMCurrent();
 
 }  // namespace driver

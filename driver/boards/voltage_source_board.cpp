@@ -9,8 +9,6 @@
 #include "driver/boards/board_access.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/byte_codecs.h"
-#include "driver/debug_trace.h"
-#include "driver/driver_state.h"
 #include "driver/error_codes.h"
 
 namespace driver {
@@ -99,14 +97,6 @@ constexpr ScaleRow kScaleTable[] = {
 };
 // clang-format on
 
-// The source switches no relays of its own, so nothing waits for contacts to settle.
-const BoardAccess kBoard(BoardId::VSrc, 0);
-
-void trace(uint8_t level, const std::string& method, const std::string& params,
-           const std::string& ret = "") {
-  if (traceEnabled(level)) TraceDebug(level, method, params, ret);
-}
-
 }  // namespace
 
 uint8_t VSrcBoardRange(uint8_t function, uint8_t range) {
@@ -135,35 +125,42 @@ VSrcScaling VSrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag)
   return none;
 }
 
-uint8_t VSrcSetBaseAddress() {
-  trace(kTraceBoardOps, "VSrc - Initialise", "");
+VSrcScaling VoltageSourceBoard::scaling() const {
+  return VSrcScalingFor(range_, board_.port().has300V(), hvVersionFlag_);
+}
+
+void VoltageSourceBoard::trace(const std::string& method, const std::string& params) const {
+  board_.traceOperation(method, params);
+}
+
+uint8_t VoltageSourceBoard::VSrcSetBaseAddress() {
+  trace("VSrc - Initialise", "");
   // Unlike the other boards, a failed assignment leaves the source marked absent: every output
   // of the unit depends on it, and nothing must be sent to a board that never answered.
-  driverState().setBoardPresent(BoardId::VSrc, false);
-  return BoardRoutineSetBaseAddress(kBoard.row(), [] {
+  board_.setPresent(false);
+  return BoardRoutineSetBaseAddress(board_, [this] {
     const uint8_t r = VSrcDisconnect();
     // The disconnect's last command must be done before the power-up reset is read away.
     if (r == kErrNone) {
-      kBoard.waitReady();
-      kBoard.waitReady();
+      board_.waitReady();
+      board_.waitReady();
     }
     return r;
   });
 }
 
-uint8_t VSrcGetInfo(BoardInfo& info) {
-  return BoardRoutineGetInfo(kBoard.row(), info);
+uint8_t VoltageSourceBoard::VSrcGetInfo(BoardInfo& info) const {
+  return BoardRoutineGetInfo(board_, info);
 }
 
-uint8_t VSrcCheckStatus() {
-  return BoardRoutineCheckStatus(kBoard.row(), [](uint8_t status) {
+uint8_t VoltageSourceBoard::VSrcCheckStatus() {
+  return BoardRoutineCheckStatus(board_, [](uint8_t status) {
     return (status & kFlagOutputError) ? uint8_t{kErrVSourceOutput} : uint8_t{kErrNone};
   });
 }
 
-bool VSrcReaches(double value) {
-  const DriverState& st = driverState();
-  const VSrcScaling s = VSrcScalingFor(st.vsrcRange, st.settings.has300V, st.hvVersionFlag);
+bool VoltageSourceBoard::VSrcReaches(double value) const {
+  const VSrcScaling s = scaling();
   if (s.scale == 0) return value == 0;
   // Compared as whole codes: the limit in volts or amperes is no exact double, and the range's
   // very limit (222 V as 11 100 000) must not be refused for the last bit of a quotient.
@@ -171,47 +168,44 @@ bool VSrcReaches(double value) {
   return code <= s.limit && code <= kCodeCeiling;
 }
 
-uint8_t VSrcCheckCalFactors() {
-  if (!kBoard.present() || !BoardCheckIdent(kBoard.row().base, kIdentCheckAnswer)) return kErrNone;
+uint8_t VoltageSourceBoard::VSrcCheckCalFactors() {
+  if (!board_.present() || !board_.checkIdent()) return kErrNone;
   uint8_t status = 0;
-  if (const uint8_t r = BoardReadStatus(kBoard.row().base, status); r != kErrNone) return r;
+  if (const uint8_t r = board_.readStatus(status); r != kErrNone) return r;
   return (status & kFlagCalFactorsMissing) ? uint8_t{kErrVSourceCalFactorsMissing}
                                            : uint8_t{kErrNone};
 }
 
-uint8_t VSrcDisconnect() {
-  trace(kTraceBoardOps, "VSrc - Disconnect", "");
+uint8_t VoltageSourceBoard::VSrcDisconnect() {
+  trace("VSrc - Disconnect", "");
   double actual = 0;
   if (const uint8_t r = VSrcSetOutput(0, actual, false); r != kErrNone) return r;
   const uint8_t r = VSrcSetPolarity(true);
-  if (r == kErrNone) kBoard.waitReady();
+  if (r == kErrNone) board_.waitReady();
   return r;
 }
 
-uint8_t VSrcSetRange(uint8_t function, uint8_t terminal, uint8_t range) {
-  trace(kTraceBoardOps, "VSrc - SetRange",
-        "Func=" + std::to_string(function) + ", Term=" + std::to_string(terminal) +
-            ",Rng=" + std::to_string(range));
+uint8_t VoltageSourceBoard::VSrcSetRange(uint8_t function, uint8_t terminal, uint8_t range) {
+  trace("VSrc - SetRange", "Func=" + std::to_string(function) + ", Term=" +
+                               std::to_string(terminal) + ",Rng=" + std::to_string(range));
   if (range < 1 || range > 4) return kErrInvalidRange;
-  DriverState& st = driverState();
-  st.vsrcRange = 0;
+  range_ = 0;
   const uint8_t boardRange = VSrcBoardRange(function, range);
   if (boardRange == 0) return kErrInvalidRange;
-  st.vsrcRange = boardRange;
-  kBoard.trace("SetRange", std::to_string(boardRange));
-  if (const uint8_t r = kBoard.sendIfPresent(kCmdSetRange, 1, {boardRange}); r != kErrNone)
+  range_ = boardRange;
+  board_.trace("SetRange", std::to_string(boardRange));
+  if (const uint8_t r = board_.sendIfPresent(kCmdSetRange, 1, {boardRange}); r != kErrNone)
     return r;
   double actual = 0;
   VSrcSetOutput(0, actual, false);
-  kBoard.waitReady();
+  board_.waitReady();
   return kErrNone;
 }
 
-uint8_t VSrcSetOutput(double value, double& actual, bool useCal) {
-  trace(kTraceBoardOps, "VSrc - SetOutput", automation::formatGeneral(value));
+uint8_t VoltageSourceBoard::VSrcSetOutput(double value, double& actual, bool useCal) {
+  trace("VSrc - SetOutput", automation::formatGeneral(value));
   if (std::isnan(value)) return kErrInvalidParameter;
-  const DriverState& st = driverState();
-  const VSrcScaling s = VSrcScalingFor(st.vsrcRange, st.settings.has300V, st.hvVersionFlag);
+  const VSrcScaling s = scaling();
 
   double x = s.scale == 0 ? 0.0 : s.scale * value * 1'000'000;
   if (x > kCodeCeiling) x = kCodeCeiling;
@@ -226,8 +220,8 @@ uint8_t VSrcSetOutput(double value, double& actual, bool useCal) {
   const bool positive = x >= 0 || !s.bipolar;
   if (const uint8_t r = VSrcSetPolarity(positive); r != kErrNone) return r;
 
-  kBoard.trace(useCal ? "SetOutputVoltage" : "SetOutputVoltageUncal", std::to_string(m));
-  if (const uint8_t r = kBoard.sendIfPresent(useCal ? kCmdSetOutputCal : kCmdSetOutputUncal, 4, p);
+  board_.trace(useCal ? "SetOutputVoltage" : "SetOutputVoltageUncal", std::to_string(m));
+  if (const uint8_t r = board_.sendIfPresent(useCal ? kCmdSetOutputCal : kCmdSetOutputUncal, 4, p);
       r != kErrNone)
     return r;
 
@@ -237,11 +231,11 @@ uint8_t VSrcSetOutput(double value, double& actual, bool useCal) {
   } else {
     actual = 0;
   }
-  kBoard.waitReady();
+  board_.waitReady();
   return kErrNone;
 }
 
-uint8_t VSrcSetACFreq(double hz) {
+uint8_t VoltageSourceBoard::VSrcSetACFreq(double hz) {
   if (!std::isfinite(hz)) return kErrInvalidParameter;
   const double whole = std::floor(hz + 0.5);
   uint8_t unit = 0;
@@ -253,29 +247,32 @@ uint8_t VSrcSetACFreq(double hz) {
   // The count is a 32-bit integer on its way to the board; one beyond that cannot be sent.
   if (std::fabs(n) > 2'147'483'647.0) return kErrInvalidParameter;
   const uint16_t count = static_cast<uint16_t>(n < 0 ? 0 : n > 65535 ? 65535 : n);
-  kBoard.trace("SetACFreq", std::to_string(count));
+  board_.trace("SetACFreq", std::to_string(count));
   const Bytes2 b = EncodeU16(count);
-  return kBoard.sendIfPresent(kCmdSetACFreq, 3, {b[0], b[1], unit});
+  return board_.sendIfPresent(kCmdSetACFreq, 3, {b[0], b[1], unit});
 }
 
-uint8_t VSrcSetPolarity(bool positive) {
-  kBoard.trace("SetPolarity", positive ? "POL_POS" : "POL_NEG");
+uint8_t VoltageSourceBoard::VSrcSetPolarity(bool positive) {
+  board_.trace("SetPolarity", positive ? "POL_POS" : "POL_NEG");
   const uint8_t polarity = positive ? 0 : 1;
-  const uint8_t r = kBoard.sendIfPresent(kCmdSetPolarity, 1, {polarity});
-  if (r == kErrNone) kBoard.waitReady();
+  const uint8_t r = board_.sendIfPresent(kCmdSetPolarity, 1, {polarity});
+  if (r == kErrNone) board_.waitReady();
   return r;
 }
 
-uint8_t VSrcGetTemperature(uint8_t source, double& degC) {
+uint8_t VoltageSourceBoard::VSrcGetTemperature(uint8_t source, double& degC) {
   if (source > 1) return kErrInvalidParameter;
-  uint8_t r = kBoard.sendIfPresent(source == 0 ? kCmdModuleTemp : kCmdShuntTemp);
-  if (r == kErrNone && kBoard.present()) {
+  uint8_t r = board_.sendIfPresent(source == 0 ? kCmdModuleTemp : kCmdShuntTemp);
+  if (r == kErrNone && board_.present()) {
     BoardBytes results{};
-    r = BoardReadResults(kBoard.row().base, 2, results);
+    r = board_.readResults(2, results);
     if (r == kErrNone) degC = DecodeSignMag16(results[0], results[1]) / 10.0;
   }
-  trace(kTraceTemperature, source == 0 ? "8x8:VSrc-GetModuleTemp" : "8x8:VSrc-GetShuntTemp", "",
-        automation::formatGeneral(degC));
+  BoardPort& port = board_.port();
+  if (port.traceEnabled(BoardTrace::kTemperature))
+    port.trace(BoardTrace::kTemperature,
+               source == 0 ? "8x8:VSrc-GetModuleTemp" : "8x8:VSrc-GetShuntTemp", "",
+               automation::formatGeneral(degC));
   return r;
 }
 

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "driver/boards/board_routines.h"
 
@@ -37,26 +38,65 @@ struct VSrcScaling {
 uint8_t VSrcBoardRange(uint8_t function, uint8_t range);
 VSrcScaling VSrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag);
 
-// True when the board range last chosen produces `value` without limiting its code: the value's
-// code, rounded as it is sent, is within the range's limit.
+// The source, and what it keeps: the board range last chosen and the high-voltage firmware flag
+// that halves the top high-voltage scale.
+class VoltageSourceBoard {
+ public:
+  explicit VoltageSourceBoard(BoardPort& port) : board_(port, BoardId::VSrc, 0) {}
+
+  BoardAccess& access() { return board_; }
+  // The board range code of the last VSrcSetRange (0 none), which scales every output.
+  uint8_t range() const { return range_; }
+  // False when the high-voltage board runs firmware older than version 3, whose top
+  // high-voltage range takes half the control voltage.
+  bool hvVersionFlag() const { return hvVersionFlag_; }
+  void setHvVersionFlag(bool flag) { hvVersionFlag_ = flag; }
+
+  // True when the board range last chosen produces `value` without limiting its code: the
+  // value's code, rounded as it is sent, is within the range's limit.
+  bool VSrcReaches(double value) const;
+  uint8_t VSrcSetBaseAddress();
+  uint8_t VSrcGetInfo(BoardInfo& info) const;
+  // 0, 9, 52, 53 or 42 (output error).
+  uint8_t VSrcCheckStatus();
+  // 0, 9 or 68 when the calibration factors were never initialised.
+  uint8_t VSrcCheckCalFactors();
+  // Output 0 with positive polarity: the board's safe state.
+  uint8_t VSrcDisconnect();
+  // 20 for a range outside 1..4 or one the function does not have.
+  uint8_t VSrcSetRange(uint8_t function, uint8_t terminal, uint8_t range);
+  // `actual` is what the code gives back on the present range; it is left alone on failure.
+  // A value that is not a number gives 2.
+  uint8_t VSrcSetOutput(double value, double& actual, bool useCal);
+  // 2 for a frequency that is not a number or is too large to count.
+  uint8_t VSrcSetACFreq(double hz);
+  uint8_t VSrcSetPolarity(bool positive);
+  // Source 0 the module, 1 the shunt; any other gives 2.
+  uint8_t VSrcGetTemperature(uint8_t source, double& degC);
+
+ private:
+  VSrcScaling scaling() const;
+  void trace(const std::string& method, const std::string& params) const;
+
+  // The source switches no relays of its own, so nothing waits for contacts to settle.
+  BoardAccess board_;
+  uint8_t range_ = 0;
+  bool hvVersionFlag_ = true;
+};
+
+// ---- forwarders (temporary) ----
+// For callers not yet moved to the unit; they go once every caller reaches the boards through
+// the unit.
 bool VSrcReaches(double value);
 uint8_t VSrcSetBaseAddress();
 uint8_t VSrcGetInfo(BoardInfo& info);
-// 0, 9, 52, 53 or 42 (output error).
 uint8_t VSrcCheckStatus();
-// 0, 9 or 68 when the calibration factors were never initialised.
 uint8_t VSrcCheckCalFactors();
-// Output 0 with positive polarity: the board's safe state.
 uint8_t VSrcDisconnect();
-// 20 for a range outside 1..4 or one the function does not have.
 uint8_t VSrcSetRange(uint8_t function, uint8_t terminal, uint8_t range);
-// `actual` is what the code gives back on the present range; it is left alone on failure.
-// A value that is not a number gives 2.
 uint8_t VSrcSetOutput(double value, double& actual, bool useCal);
-// 2 for a frequency that is not a number or is too large to count.
 uint8_t VSrcSetACFreq(double hz);
 uint8_t VSrcSetPolarity(bool positive);
-// Source 0 the module, 1 the shunt; any other gives 2.
 uint8_t VSrcGetTemperature(uint8_t source, double& degC);
 
 }  // namespace driver

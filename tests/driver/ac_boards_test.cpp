@@ -12,14 +12,12 @@
 #include "driver/boards/ac_synthesiser_board.h"
 #include "driver/boards/byte_codecs.h"
 #include "driver/driver_state.h"
+#include "driver/unit.h"
 #include "sim/ac_high_frequency_board.h"
 #include "sim/ac_synthesiser_board.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/support/member_calls.h"
 
 namespace driver::test {
-
-using ::tavix::test::call;
 namespace {
 
 // A command as the board saw it: the number and the parameter registers that mattered.
@@ -37,18 +35,17 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
 class AcBoards : public DriverFixture {
  protected:
   AcBoards() {
+    resetUnit();
     synth = std::make_unique<sim::AcSynthesiserBoard>(controller.bus(), clock);
     hiFreq = std::make_unique<sim::AcHighFrequencyBoard>(controller.bus(), clock);
   }
-  ~AcBoards() override {
-    driverState().setBoardPresent(BoardId::AC, false);
-    driverState().setBoardPresent(BoardId::ACHiFreq, false);
-  }
+  // The driver's unit is process-wide: the next test starts from a new one.
+  ~AcBoards() override { resetUnit(); }
 
   KVTavixPlus& started(int debugMask = 0) {
     if (debugMask) setDebugMask(debugMask);
     KVTavixPlus& d = makeDriver();
-    EXPECT_EQ(call(d, kDispConnect), 0);
+    EXPECT_EQ(d.Connect(), 0);
     EXPECT_EQ(ACSetBaseAddress(), 0);
     EXPECT_EQ(ACHiFreqSetBaseAddress(), 0);
     synth->clearCommands();
@@ -162,7 +159,7 @@ TEST_F(AcBoards, EachFunctionSetsRelaysSlaveControllerAndDefaultFrequency) {
     EXPECT_DOUBLE_EQ(synth->frequencyHz(), c.hz);
     EXPECT_EQ(ACGetWaveform(), c.waveform);
     EXPECT_DOUBLE_EQ(ACGetFrequency(), c.hz);
-    EXPECT_EQ(acSynthState().outputOn, c.outputOn);
+    EXPECT_EQ(driver::unit().acSynth.state().outputOn, c.outputOn);
   }
 }
 
@@ -213,14 +210,14 @@ TEST_F(AcBoards, WaveformChangesOnlyTheWaveformRelay) {
 TEST_F(AcBoards, SynthesiserStartsInItsSafeStateWithoutResetRead) {
   setDebugMask(8 + 128);
   KVTavixPlus& d = makeDriver();
-  ASSERT_EQ(call(d, kDispConnect), 0);
+  ASSERT_EQ(d.Connect(), 0);
   // The board powered up with something on its outputs.
   synth->injectReset();
   controller.clearFrames();
   heard().debug.clear();
 
   EXPECT_EQ(ACSetBaseAddress(), 0);
-  EXPECT_TRUE(driverState().isBoardPresent(BoardId::AC));
+  EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::AC));
   EXPECT_EQ(synthSeen(), (std::vector<Seen>{{4, {0}}, {0, {0, 64}}, {2, {0, 0, 0}}}));
   EXPECT_FALSE(synth->outputOn());
   EXPECT_EQ(synth->slaveByte(), 64);
@@ -252,8 +249,8 @@ TEST_F(AcBoards, SynthesiserStartsInItsSafeStateWithoutResetRead) {
 }
 
 TEST_F(AcBoards, AbsentSynthesiserIsSentNothingButKeepsItsSettings) {
-  ASSERT_EQ(call(makeDriver(), kDispConnect), 0);
-  driverState().setBoardPresent(BoardId::AC, false);
+  ASSERT_EQ(makeDriver().Connect(), 0);
+  driver::unit().board(BoardId::AC).setPresent(false);
   controller.clearFrames();
 
   EXPECT_EQ(ACSetFunction(4), 0);
@@ -346,12 +343,12 @@ TEST_F(AcBoards, HighFrequencyRangesAndFrequency) {
 TEST_F(AcBoards, HighFrequencySafeStateStatusAndAbsence) {
   setDebugMask(8 + 128);
   KVTavixPlus& d = makeDriver();
-  ASSERT_EQ(call(d, kDispConnect), 0);
+  ASSERT_EQ(d.Connect(), 0);
   controller.clearFrames();
   heard().debug.clear();
 
   EXPECT_EQ(ACHiFreqSetBaseAddress(), 0);
-  EXPECT_TRUE(driverState().isBoardPresent(BoardId::ACHiFreq));
+  EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::ACHiFreq));
   EXPECT_EQ(hiFreqSeen(), (std::vector<Seen>{{16, {}}}));
   EXPECT_FALSE(hiFreq->outputOn());
   EXPECT_EQ(supply(), (std::vector<int>{1, 0}));
@@ -377,7 +374,7 @@ TEST_F(AcBoards, HighFrequencySafeStateStatusAndAbsence) {
   EXPECT_EQ(ACHiFreqCheckStatus(), 0);
   hiFreq->setSilent(true);
   EXPECT_EQ(ACHiFreqCheckStatus(), 52);
-  EXPECT_FALSE(driverState().isBoardPresent(BoardId::ACHiFreq));
+  EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::ACHiFreq));
 
   // Once absent: nothing is sent, the supply is left alone, the frequency reads as 0.
   hiFreq->setSilent(false);
@@ -398,9 +395,9 @@ TEST_F(AcBoards, MissingHighFrequencyBoardIsNotFound) {
   hiFreq->setAbsent(true);
   writeSettings("[Unit]\nTest=1\n");
   KVTavixPlus& d = makeDriver();
-  ASSERT_EQ(call(d, kDispConnect), 0);
+  ASSERT_EQ(d.Connect(), 0);
   EXPECT_EQ(ACHiFreqSetBaseAddress(), 17);
-  EXPECT_FALSE(driverState().isBoardPresent(BoardId::ACHiFreq));
+  EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::ACHiFreq));
 }
 
 // Every operation with the command numbers and parameter bytes it puts on its board.

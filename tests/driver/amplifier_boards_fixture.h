@@ -12,15 +12,13 @@
 #include "driver/boards/current_boards.h"
 #include "driver/boards/high_voltage_board.h"
 #include "driver/driver_state.h"
+#include "driver/unit.h"
 #include "sim/bus_module.h"
 #include "sim/current_boards.h"
 #include "sim/high_voltage_board.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/support/member_calls.h"
 
 namespace driver::test {
-
-using ::tavix::test::call;
 
 // A command as it reached a board: its number and the parameter bytes it uses.
 struct BoardCommand {
@@ -37,18 +35,14 @@ inline std::ostream& operator<<(std::ostream& os, const BoardCommand& c) {
 
 class AmplifierBoards : public DriverFixture {
  protected:
-  // The driver's state is process-wide: later tests must not find these boards present.
-  ~AmplifierBoards() override {
-    for (BoardId id : {BoardId::Curr, BoardId::HiCurr, BoardId::HV})
-      driverState().setBoardPresent(id, false);
-    currentBoardsState() = CurrentBoardsState{};
-    hvRangeSet() = false;
-  }
+  // The unit is process-wide: each test starts from a new one and leaves a new one behind.
+  AmplifierBoards() { resetUnit(); }
+  ~AmplifierBoards() override { resetUnit(); }
   // Trace mask: board operations, board commands and temperatures; no message box.
   KVTavixPlus& connected(int mask = 4 + 8 + 64 + 128) {
     setDebugMask(mask);
     KVTavixPlus& d = makeDriver();
-    EXPECT_EQ(call(d, kDispConnect), 0);
+    EXPECT_EQ(d.Connect(), 0);
     return d;
   }
   // The commands a board saw since the last clear, each with its first parameter when it has

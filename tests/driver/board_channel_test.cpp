@@ -7,17 +7,19 @@
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/board_routines.h"
 #include "driver/boards/board_table.h"
+#include "driver/unit.h"
 #include "sim/generic_board.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/support/member_calls.h"
 
 namespace driver::test {
-
-using ::tavix::test::call;
 namespace {
 
 class BoardChannel : public DriverFixture {
  protected:
+  // The unit is process-wide: each test starts from a new one and leaves a new one behind.
+  BoardChannel() { resetUnit(); }
+  ~BoardChannel() override { resetUnit(); }
+  static BoardPort& port() { return driver::unit().port(); }
   // The frames the controller received, one word each: "W184=7" a register write, "R191" a
   // register read, "Check 125" a link check, "12V=1", "SPIOut=0", "ResetModules".
   std::vector<std::string> traffic() const {
@@ -52,7 +54,7 @@ class BoardChannel : public DriverFixture {
   }
   KVTavixPlus& connected() {
     KVTavixPlus& d = makeDriver();
-    EXPECT_EQ(call(d, kDispConnect), 0);
+    EXPECT_EQ(d.Connect(), 0);
     controller.clearFrames();
     return d;
   }
@@ -69,18 +71,18 @@ class BoardChannel : public DriverFixture {
 TEST_F(BoardChannel, ConnectProvesTheLinkWithTheEchoOfTheSecondCheck) {
   KVTavixPlus& d = makeDriver();
   // The random byte is 0.5 x 250; the controller adds its echo addend.
-  ASSERT_EQ(call(d, kDispConnect), 0);
+  ASSERT_EQ(d.Connect(), 0);
   EXPECT_TRUE(d.Connected());
   EXPECT_EQ(traffic(), (std::vector<std::string>{"Check 125", "Check 125"}));
 
   // The second echo is wrong although the first was right.
   controller.clearFrames();
   controller.spoilEchoes(1, 1);
-  EXPECT_EQ(call(d, kDispConnect), 9);
+  EXPECT_EQ(d.Connect(), 9);
   EXPECT_FALSE(d.Connected());
   EXPECT_EQ(traffic(), (std::vector<std::string>{"Check 125", "Check 125"}));
 
-  EXPECT_EQ(call(d, kDispConnect), 0);
+  EXPECT_EQ(d.Connect(), 0);
 }
 
 TEST_F(BoardChannel, TheThirdConsecutiveFailureClosesTheLinkAndRaisesErrorOnce) {
@@ -151,7 +153,7 @@ TEST_F(BoardChannel, BaseAddressAssignment) {
     writeSettings(c.testMode ? "[Unit]\nTest=1\n" : "");
     KVTavixPlus& d = makeDriver();
     if (c.connect) {
-      ASSERT_EQ(call(d, kDispConnect), 0);
+      ASSERT_EQ(d.Connect(), 0);
     }
     std::unique_ptr<sim::GenericBoard> board;
     if (c.identAnswer) {
@@ -161,7 +163,7 @@ TEST_F(BoardChannel, BaseAddressAssignment) {
     }
     controller.clearFrames();
     const int64_t start = clock.nowUs();
-    EXPECT_EQ(BoardSetBaseAddress(131, 1, 184, c.check), c.result);
+    EXPECT_EQ(BoardSetBaseAddress(port(), 131, 1, 184, c.check), c.result);
     EXPECT_GE(elapsedSeconds(start), c.minSeconds);
     EXPECT_LE(elapsedSeconds(start), c.maxSeconds);
     if (c.connect) {
@@ -173,7 +175,7 @@ TEST_F(BoardChannel, BaseAddressAssignment) {
     } else {
       EXPECT_TRUE(traffic().empty());
     }
-    call(d, kDispDisconnect);
+    d.Disconnect();
   }
   EXPECT_EQ(BaseAddressParameter(0, 176), 22);
 }
@@ -181,20 +183,20 @@ TEST_F(BoardChannel, BaseAddressAssignment) {
 TEST_F(BoardChannel, CommandsWriteParametersThenTheCommand) {
   connected();
   addTerminalBoard();
-  ASSERT_EQ(BoardSetBaseAddress(131, 1, 184, true), 0);
+  ASSERT_EQ(BoardSetBaseAddress(port(), 131, 1, 184, true), 0);
   controller.clearFrames();
-  EXPECT_EQ(BoardSendCommand(184, 7, 2, {1, 2, 3, 4}), 0);
+  EXPECT_EQ(BoardSendCommand(port(), 184, 7, 2, {1, 2, 3, 4}), 0);
   EXPECT_EQ(traffic(), (std::vector<std::string>{"W185=1", "W186=2", "W184=7"}));
 
   controller.clearFrames();
   BoardBytes results{};
-  EXPECT_EQ(BoardReadResults(184, 2, results), 0);
+  EXPECT_EQ(BoardReadResults(port(), 184, 2, results), 0);
   EXPECT_EQ(traffic(), (std::vector<std::string>{"R191", "R185", "R186"}));
   EXPECT_EQ(results[0], 1);
   EXPECT_EQ(results[1], 2);
 
   controller.clearFrames();
-  EXPECT_TRUE(BoardCheckIdent(184, 202));
+  EXPECT_TRUE(BoardCheckIdent(port(), 184, 202));
   EXPECT_EQ(traffic(), (std::vector<std::string>{"SPIOut=0", "R190"}));
 }
 
@@ -204,7 +206,7 @@ TEST_F(BoardChannel, PausesAreTracedAndTakeTheirTime) {
   addTerminalBoard();
   heard().debug.clear();
   const int64_t start = clock.nowUs();
-  EXPECT_EQ(BoardWaitReady(184), 0);
+  EXPECT_EQ(BoardWaitReady(port(), 184), 0);
   EXPECT_EQ(heard().debug, (std::vector<DebugLine>{{"Sleep", "10", ""}}));
   EXPECT_GE(elapsedSeconds(start), 0.010);
 }
@@ -212,8 +214,8 @@ TEST_F(BoardChannel, PausesAreTracedAndTakeTheirTime) {
 TEST_F(BoardChannel, WithTheLinkClosedNothingIsSent) {
   makeDriver();
   addTerminalBoard();
-  EXPECT_EQ(BoardSendCommand(184, 7, 2, {1, 2, 3, 4}), 0);
-  EXPECT_FALSE(BoardCheckIdent(184, 202));
+  EXPECT_EQ(BoardSendCommand(port(), 184, 7, 2, {1, 2, 3, 4}), 0);
+  EXPECT_FALSE(BoardCheckIdent(port(), 184, 202));
   uint8_t data = 77;
   EXPECT_EQ(BexaReadByte(190, data), 0);
   EXPECT_EQ(data, 77);
@@ -234,8 +236,8 @@ TEST_F(BoardChannel, SharedBoardRoutines) {
   setDebugMask(8 + 128);
   connected();
   sim::GenericBoard& board = addTerminalBoard();
-  const BoardRow& term = boardRow(BoardId::Term);
-  driverState().setBoardPresent(BoardId::Term, false);
+  BoardAccess& term = driver::unit().board(BoardId::Term);
+  driver::unit().board(BoardId::Term).setPresent(false);
 
   int safeStates = 0;
   heard(0).debug.clear();
@@ -246,7 +248,7 @@ TEST_F(BoardChannel, SharedBoardRoutines) {
                                        }),
             0);
   EXPECT_EQ(safeStates, 1);
-  EXPECT_TRUE(driverState().isBoardPresent(BoardId::Term));
+  EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::Term));
   EXPECT_EQ(heard(0).debug,
             (std::vector<DebugLine>{
                 {"8x8:Term-SetBaseAddress", "Ident=131, Inst=1, Base=184, Chk=True", ""}}));
@@ -268,7 +270,7 @@ TEST_F(BoardChannel, SharedBoardRoutines) {
   EXPECT_EQ(BoardRoutineCheckStatus(term, hvTrip), 62);
   board.setSilent(true);  // a board that stopped answering outranks both
   EXPECT_EQ(BoardRoutineCheckStatus(term, hvTrip), 52);
-  EXPECT_FALSE(driverState().isBoardPresent(BoardId::Term));
+  EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::Term));
   EXPECT_EQ(BoardRoutineCheckStatus(term, hvTrip), 0);
   EXPECT_EQ(BoardRoutineGetInfo(term, info), 52);
 }

@@ -183,7 +183,7 @@ TEST_F(CurrentBoards, AResetOutranksAndASilentBoardOutranksAll) {
   curr.setAmplifierError(true);
   curr.setSilent(true);
   EXPECT_EQ(ICheckStatus(error), 52);
-  EXPECT_FALSE(driverState().isBoardPresent(BoardId::Curr));
+  EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::Curr));
   // Once gone, the board gets no commands, but the supply is still switched around them.
   clearSeen();
   curr.setSilent(false);

@@ -132,7 +132,7 @@ TEST_F(HighVoltageBoard, TheTripCountsOnlyWhileARangeIsSet) {
   EXPECT_TRUE(tripped);
   hv.setSilent(true);
   EXPECT_EQ(HVCheckStatus(tripped), 52);
-  EXPECT_FALSE(driverState().isBoardPresent(BoardId::HV));
+  EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::HV));
 }
 
 TEST_F(HighVoltageBoard, SafeStateAtStartUpDisarmsTheTrip) {
@@ -149,7 +149,7 @@ TEST_F(HighVoltageBoard, SafeStateAtStartUpDisarmsTheTrip) {
 }
 
 TEST_F(HighVoltageBoard, AnAbsentBoardGetsNothingButTheSupplyStillSwitches) {
-  driverState().setBoardPresent(BoardId::HV, false);
+  driver::unit().board(BoardId::HV).setPresent(false);
   EXPECT_EQ(HVSetRange(3, 1), 0);
   EXPECT_EQ(HVResetTrip(), 0);
   EXPECT_TRUE(hv.commands().empty());

@@ -32,7 +32,7 @@ class MatrixBoardTest : public RelayBoardsFixture {
   void ready() {
     connected();
     ASSERT_EQ(MatSetBaseAddress(), 0);
-    ASSERT_TRUE(driverState().isBoardPresent(BoardId::Mat));
+    ASSERT_TRUE(driver::unit().isBoardPresent(BoardId::Mat));
     clearSeen(board());
   }
   std::vector<SeenCommand> commands() { return seen(board(), matParams); }
@@ -172,11 +172,11 @@ TEST_F(MatrixBoardTest, OtherFunctionsHaveNoFrequencyOutput) {
 
 TEST_F(MatrixBoardTest, StartUpFindsTheBoardAndOpensBothGroups) {
   connected();
-  driverState().setBoardPresent(BoardId::Mat, false);
+  driver::unit().board(BoardId::Mat).setPresent(false);
   board().clearCommands();
   heard().debug.clear();
   EXPECT_EQ(MatSetBaseAddress(), 0);
-  EXPECT_TRUE(driverState().isBoardPresent(BoardId::Mat));
+  EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::Mat));
   EXPECT_EQ(board().base(), 136);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{32, {}}}));
   EXPECT_EQ(heard().debug, (std::vector<DebugLine>{{"8x8:Mat-SetBaseAddress",
@@ -199,7 +199,7 @@ TEST_F(MatrixBoardTest, StartUpFindsTheBoardAndOpensBothGroups) {
 TEST_F(MatrixBoardTest, AMissingBoardAcceptsEverythingAndReadsNoFrequency) {
   connected();
   board().setAbsent(true);
-  driverState().setBoardPresent(BoardId::Mat, false);
+  driver::unit().board(BoardId::Mat).setPresent(false);
   EXPECT_EQ(MatSetBaseAddress(), 17);
   clearSeen(board());
   EXPECT_EQ(MatSetFunction(3, 14), 0);

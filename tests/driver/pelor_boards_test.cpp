@@ -5,22 +5,19 @@
 #include "driver/boards/board_table.h"
 #include "driver/boards/pelor_boards.h"
 #include "driver/driver_state.h"
+#include "driver/unit.h"
 #include "sim/generic_board.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/support/member_calls.h"
 
 namespace driver::test {
-
-using ::tavix::test::call;
 namespace {
 
 class PelorBoards : public DriverFixture {
  protected:
-  // The driver's state is process-wide: later tests must not find these boards present.
-  ~PelorBoards() override {
-    driverState().setBoardPresent(BoardId::PelorPanel, false);
-    driverState().setBoardPresent(BoardId::PelorTime, false);
-  }
+  // The driver's unit is process-wide: each test starts from a new one and leaves a new one
+  // behind.
+  PelorBoards() { resetUnit(); }
+  ~PelorBoards() override { resetUnit(); }
   int readsOf(uint8_t addr) const {
     int n = 0;
     for (const std::string& f : controller.frames())
@@ -33,9 +30,9 @@ class PelorBoards : public DriverFixture {
 
 TEST_F(PelorBoards, IdentifiedThenWatched) {
   setDebugMask(8 + 128);
-  ASSERT_EQ(call(makeDriver(), kDispConnect), 0);
-  driverState().setBoardPresent(BoardId::PelorPanel, false);
-  driverState().setBoardPresent(BoardId::PelorTime, false);
+  ASSERT_EQ(makeDriver().Connect(), 0);
+  driver::unit().board(BoardId::PelorPanel).setPresent(false);
+  driver::unit().board(BoardId::PelorTime).setPresent(false);
   heard().debug.clear();
   controller.clearFrames();
 
@@ -45,8 +42,8 @@ TEST_F(PelorBoards, IdentifiedThenWatched) {
             (std::vector<DebugLine>{
                 {"8x8:PelorFP-SetBaseAddress", "Ident=1, Inst=1, Base=208, Chk=True", ""},
                 {"8x8:PelorTM-SetBaseAddress", "Ident=132, Inst=1, Base=216, Chk=True", ""}}));
-  EXPECT_TRUE(driverState().isBoardPresent(BoardId::PelorPanel));
-  EXPECT_TRUE(driverState().isBoardPresent(BoardId::PelorTime));
+  EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::PelorPanel));
+  EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::PelorTime));
   // No safe state: only the power-up reset is read away.
   EXPECT_TRUE(panel.commands().empty());
   EXPECT_EQ(readsOf(208 + 5), 1);
@@ -64,13 +61,13 @@ TEST_F(PelorBoards, IdentifiedThenWatched) {
   // A board that no longer answers keeps its presence.
   marker.setSilent(true);
   EXPECT_EQ(PelorTMCheckStatus(), 0);
-  EXPECT_TRUE(driverState().isBoardPresent(BoardId::PelorTime));
+  EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::PelorTime));
 
   // Nothing answers for a board the unit lacks.
   panel.setAbsent(true);
-  driverState().setBoardPresent(BoardId::PelorPanel, false);
+  driver::unit().board(BoardId::PelorPanel).setPresent(false);
   EXPECT_EQ(PelorFPSetBaseAddress(), 17);
-  EXPECT_FALSE(driverState().isBoardPresent(BoardId::PelorPanel));
+  EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::PelorPanel));
 }
 
 }  // namespace

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/unit.h"
 #include "sim/simulated_unit.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/support/member_calls.h"
 
 namespace driver::test {
-
-using ::tavix::test::call;
 
 // A command as it reached a board: its number and the parameter bytes it uses.
 struct SeenCommand {
@@ -33,20 +31,20 @@ class RelayBoardsFixture : public DriverFixture {
   RelayBoardsFixture() {
     unit.controller().setWireTiming(true);
     ports.routeToLoopback(1, unit);
+    resetUnit();
   }
   // The controls' ports lead to the unit, so they end before it does.
   ~RelayBoardsFixture() override {
     for (size_t i = 0; i < heardCount(); ++i) endDriver(i);
-    // Presence is process-wide: the next test starts without these boards.
-    driverState().setBoardPresent(BoardId::Term, false);
-    driverState().setBoardPresent(BoardId::Mat, false);
+    // The driver's unit is process-wide: the next test starts from a new one.
+    resetUnit();
   }
 
   // A running link with the board-command trace on, and the message box silenced.
   KVTavixPlus& connected() {
     setDebugMask(8 + 128);
     KVTavixPlus& d = makeDriver();
-    EXPECT_EQ(call(d, kDispConnect), 0);
+    EXPECT_EQ(d.Connect(), 0);
     return d;
   }
 

@@ -33,7 +33,7 @@ class TerminalRelayBoardTest : public RelayBoardsFixture {
   void ready() {
     connected();
     ASSERT_EQ(TermSetBaseAddress(), 0);
-    ASSERT_TRUE(driverState().isBoardPresent(BoardId::Term));
+    ASSERT_TRUE(driver::unit().isBoardPresent(BoardId::Term));
     clearSeen(board());
   }
   std::vector<SeenCommand> commands() { return seen(board(), termParams); }
@@ -185,11 +185,11 @@ TEST_F(TerminalRelayBoardTest, SafeStateOpensEveryGroupAndZeroesTheAttenuator) {
 
 TEST_F(TerminalRelayBoardTest, StartUpFindsTheBoardAndLeavesItSafe) {
   connected();
-  driverState().setBoardPresent(BoardId::Term, false);
+  driver::unit().board(BoardId::Term).setPresent(false);
   board().clearCommands();
   heard().debug.clear();
   EXPECT_EQ(TermSetBaseAddress(), 0);
-  EXPECT_TRUE(driverState().isBoardPresent(BoardId::Term));
+  EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::Term));
   EXPECT_EQ(board().base(), 184);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{32, {}}, {48, {0}}}));
   EXPECT_EQ(heard().debug.front(),
@@ -211,15 +211,15 @@ TEST_F(TerminalRelayBoardTest, StartUpFindsTheBoardAndLeavesItSafe) {
   EXPECT_EQ(TermCheckStatus(), 0);
   board().setSilent(true);
   EXPECT_EQ(TermCheckStatus(), 52);
-  EXPECT_FALSE(driverState().isBoardPresent(BoardId::Term));
+  EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::Term));
 }
 
 TEST_F(TerminalRelayBoardTest, AMissingBoardIsNotFoundAndThenAcceptsEverythingSilently) {
   connected();
   board().setAbsent(true);
-  driverState().setBoardPresent(BoardId::Term, false);
+  driver::unit().board(BoardId::Term).setPresent(false);
   EXPECT_EQ(TermSetBaseAddress(), 17);
-  EXPECT_FALSE(driverState().isBoardPresent(BoardId::Term));
+  EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::Term));
 
   clearSeen(board());
   EXPECT_EQ(TermSetTerminal(1, 1), 0);

@@ -6,41 +6,34 @@
 
 #include <vector>
 
-#include "driver/boards/current_boards.h"
-#include "driver/boards/high_voltage_board.h"
 #include "driver/driver_state.h"
+#include "driver/unit.h"
 #include "sim/simulated_unit.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/support/member_calls.h"
 
 namespace driver::test {
-
-using ::tavix::test::call;
 
 class UnitFixture : public DriverFixture {
  protected:
   UnitFixture() {
     unit.controller().setWireTiming(true);
     ports.routeToLoopback(1, unit);
+    resetUnit();
   }
-  // The board drivers keep process-wide state of their own; later tests must not find it.
-  ~UnitFixture() override {
-    currentBoardsState() = CurrentBoardsState{};
-    hvRangeSet() = false;
-    driverState().boardPresent.fill(false);
-  }
+  // The driver's unit is process-wide: later tests must not find what this one left in it.
+  ~UnitFixture() override { resetUnit(); }
 
   // Connected, with the debug message box silenced (`mask` adds trace levels).
   KVTavixPlus& connected(int mask = 0) {
     setDebugMask(mask | 128);
     KVTavixPlus& d = makeDriver();
-    EXPECT_EQ(call(d, kDispConnect), 0);
+    EXPECT_EQ(d.Connect(), 0);
     return d;
   }
   // Connected and started silently.
   KVTavixPlus& running(int mask = 0) {
     KVTavixPlus& d = connected(mask);
-    EXPECT_EQ(call(d, kDispStartupUnit, true), 0);
+    EXPECT_EQ(d.StartupUnit(true), 0);
     return d;
   }
 

@@ -13,13 +13,11 @@
 
 #include "driver/boards/board_table.h"
 #include "driver/debug_trace.h"
+#include "driver/unit.h"
 #include "sim/voltage_source_board.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/support/member_calls.h"
 
 namespace driver::test {
-
-using ::tavix::test::call;
 namespace {
 
 // One command as the board saw it: the command number, then the parameter bytes that count.
@@ -30,20 +28,12 @@ class VoltageSource : public DriverFixture {
   void SetUp() override {
     setDebugMask(kTraceBoardOps + kTraceBoardCommands + kTraceTemperature + kTraceNoMessageBox);
     driver_ = &makeDriver();
-    ASSERT_EQ(call(*driver_, kDispConnect), 0);
-    DriverState& st = driverState();
-    st.setBoardPresent(BoardId::VSrc, false);
-    st.vsrcRange = 0;
-    st.hvVersionFlag = true;
-    st.settings.has300V = false;
+    ASSERT_EQ(driver_->Connect(), 0);
+    resetUnit();
+    driverState().settings.has300V = false;
   }
-  // The driver's state outlives the test: leave nothing of this board behind.
-  void TearDown() override {
-    DriverState& st = driverState();
-    st.setBoardPresent(BoardId::VSrc, false);
-    st.vsrcRange = 0;
-    st.hvVersionFlag = true;
-  }
+  // The unit outlives the test: the next one starts from a new unit.
+  void TearDown() override { resetUnit(); }
 
   sim::VoltageSourceBoard& addBoard() {
     board_ = std::make_unique<sim::VoltageSourceBoard>(controller.bus(), clock);
@@ -92,7 +82,7 @@ TEST_F(VoltageSource, InitialisingPutsTheBoardAtZeroWithPositivePolarity) {
   sim::VoltageSourceBoard& b = addBoard();
   b.setModuleTemperature(25);
   EXPECT_EQ(VSrcSetBaseAddress(), 0);
-  EXPECT_TRUE(driverState().isBoardPresent(BoardId::VSrc));
+  EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::VSrc));
   EXPECT_EQ(b.base(), std::optional<uint8_t>(168));
   EXPECT_EQ(commands(), (std::vector<Cmd>{{8, 0}, {1, 0, 0, 0, 0}, {8, 0}}));
   EXPECT_EQ(b.signedDacCode(), 0);
@@ -112,9 +102,9 @@ TEST_F(VoltageSource, InitialisingPutsTheBoardAtZeroWithPositivePolarity) {
 }
 
 TEST_F(VoltageSource, ABoardThatDoesNotAnswerIsMarkedAbsent) {
-  driverState().setBoardPresent(BoardId::VSrc, true);
+  driver::unit().board(BoardId::VSrc).setPresent(true);
   EXPECT_EQ(VSrcSetBaseAddress(), 17);
-  EXPECT_FALSE(driverState().isBoardPresent(BoardId::VSrc));
+  EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::VSrc));
 }
 
 TEST_F(VoltageSource, RangeTable) {
@@ -135,7 +125,7 @@ TEST_F(VoltageSource, RangeTable) {
     SCOPED_TRACE(testing::Message() << "function " << int(c.function) << " range " << int(c.range));
     b.clearCommands();
     const uint8_t r = VSrcSetRange(c.function, 1, c.range);
-    EXPECT_EQ(driverState().vsrcRange, c.boardRange);
+    EXPECT_EQ(driver::unit().vsrc.range(), c.boardRange);
     if (c.boardRange == 0) {
       EXPECT_EQ(r, 20);
       EXPECT_TRUE(commands().empty());
@@ -156,11 +146,11 @@ TEST_F(VoltageSource, ARangeCodeOutsideOneToFourLeavesTheRangeAlone) {
   b.clearCommands();
   EXPECT_EQ(VSrcSetRange(1, 1, 5), 20);
   EXPECT_EQ(VSrcSetRange(1, 1, 0), 20);
-  EXPECT_EQ(driverState().vsrcRange, 4);
+  EXPECT_EQ(driver::unit().vsrc.range(), 4);
   EXPECT_TRUE(commands().empty());
   // A range the function lacks does clear it: outputs then stay at zero.
   EXPECT_EQ(VSrcSetRange(2, 3, 1), 20);
-  EXPECT_EQ(driverState().vsrcRange, 0);
+  EXPECT_EQ(driver::unit().vsrc.range(), 0);
   double actual = 99;
   EXPECT_EQ(VSrcSetOutput(5, actual, true), 0);
   EXPECT_EQ(actual, 0);
@@ -200,7 +190,7 @@ TEST_F(VoltageSource, OutputCodesPolarityAndLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     driverState().settings.has300V = c.use300V;
-    driverState().hvVersionFlag = c.hvVersionFlag;
+    driver::unit().vsrc.setHvVersionFlag(c.hvVersionFlag);
     ASSERT_EQ(VSrcSetRange(c.function, 1, c.range), 0);
     b.clearCommands();
     double actual = 12345;
@@ -322,9 +312,9 @@ TEST_F(VoltageSource, StatusEvaluation) {
   EXPECT_EQ(VSrcCheckCalFactors(), 68);
   b.setSilent(true);
   EXPECT_EQ(VSrcCheckCalFactors(), 0);
-  EXPECT_TRUE(driverState().isBoardPresent(BoardId::VSrc));
+  EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::VSrc));
   EXPECT_EQ(VSrcCheckStatus(), 52);
-  EXPECT_FALSE(driverState().isBoardPresent(BoardId::VSrc));
+  EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::VSrc));
   EXPECT_EQ(VSrcCheckStatus(), 0);
   EXPECT_EQ(VSrcCheckCalFactors(), 0);
 }
