@@ -19,77 +19,111 @@ using automation::DispatchTable;
 using automation::Variant;
 using automation::VarType;
 
+// The operations only the control itself has.
+
+// The link opens on the port and settings held in the control's properties.
+uint8_t openWithProperties(BexaControl& control) {
+  return CommsOpen(control.site(), control.CommPort(), control.CommPortSettings());
+}
+
+// Published as a Variant holding the result code.
+Variant requestInstance(automation::Site& site, uint8_t addr, uint8_t& instance) {
+  return Variant(HLRequestInstance(site, addr, instance));
+}
+
+Variant showAbout(automation::Site& site) {
+  char version[32];
+  std::snprintf(version, sizeof version, "Version: %d.%02d", kVersionMajor, kVersionMinor);
+  site.prompts().aboutBox(
+      "About Bexa",
+      {"Bexa", "Bus interface control library", version, "Vantrel instrument software"}, false);
+  return {};
+}
+
+std::string translateError(uint8_t modNum, uint8_t errCode) {
+  if (modNum == 0) return resultText(errCode);
+  return moduleErrorText(modNum, errCode);
+}
+
+uint8_t setDebugLevel(uint8_t level) {
+  threadState().debugLevel = level;
+  return 0;
+}
+
 const DispatchTable<BexaControl>& table() {
   using C = BexaControl;
   static const auto t =
       DispatchTable<C>("BexaControl")
           .property(0x68030000, "CommPort", &C::CommPort, &C::setCommPort)
-          .property(0x68030001, "CommPortSettings", &C::CommPortSettings,
-                    &C::setCommPortSettings)
+          .property(0x68030001, "CommPortSettings", &C::CommPortSettings, &C::setCommPortSettings)
           .property(0x68030002, "Enabled", &C::Enabled, &C::setEnabled)
-          .method(0x60030003, "CommsOpen", &C::CommsOpen)
-          .method(0x60030004, "CommsReset", &C::CommsReset)
-          .method(0x60030005, "CommsCheck", &C::CommsCheck, {"ByteOut", "ByteIn"})
-          .method(0x60030006, "CommsClose", &C::CommsClose)
-          .method(0x60030007, "BusInitialise", &C::BusInitialise)
-          .method(0x60030008, "BusWriteByte", &C::BusWriteByte, {"Addr", "Data"})
-          .method(0x60030009, "BusReadByte", &C::BusReadByte, {"Addr", "Data"})
-          .method(0x6003000a, "BusResetModules", &C::BusResetModules)
-          .method(0x6003000b, "BusReadModuleSRQ", &C::BusReadModuleSRQ, {"Active"})
-          .method(0x6003000c, "BusSet12VSwitchable", &C::BusSet12VSwitchable, {"On12V"})
-          .method(0x6003000d, "LLSetControlLines", &C::LLSetControlLines, {"Mask", "Settings"})
-          .method(0x6003000e, "LLSetDataLines", &C::LLSetDataLines, {"Value"})
-          .method(0x6003000f, "LLSetAddressLines", &C::LLSetAddressLines, {"Value"})
-          .method(0x60030010, "LLSetBusTimings", &C::LLSetBusTimings, {"Code"})
-          .method(0x60030011, "LLStrobe", &C::LLStrobe)
-          .method(0x60030012, "CCSetLanguage", &C::CCSetLanguage, {"Lang"})
-          .method(0x60030013, "CCSystemConfig", &C::CCSystemConfig, {"Code"})
-          .method(0x60030014, "CCDisconnect", &C::CCDisconnect)
-          .method(0x60030015, "CCSetBaseAddress", &C::CCSetBaseAddress,
+          .method(kDispCommsOpen, "CommsOpen", openWithProperties)
+          .method(kDispCommsReset, "CommsReset", CommsReset)
+          .method(kDispCommsCheck, "CommsCheck", CommsCheck, {"ByteOut", "ByteIn"})
+          .method(kDispCommsClose, "CommsClose", CommsClose)
+          .method(kDispBusInitialise, "BusInitialise", BusInitialise)
+          .method(kDispBusWriteByte, "BusWriteByte", BusWriteByte, {"Addr", "Data"})
+          .method(kDispBusReadByte, "BusReadByte", BusReadByte, {"Addr", "Data"})
+          .method(kDispBusResetModules, "BusResetModules", BusResetModules)
+          .method(kDispBusReadModuleSRQ, "BusReadModuleSRQ", BusReadModuleSRQ, {"Active"})
+          .method(kDispBusSet12VSwitchable, "BusSet12VSwitchable", BusSet12VSwitchable, {"On12V"})
+          .method(kDispLLSetControlLines, "LLSetControlLines", LLSetControlLines,
+                  {"Mask", "Settings"})
+          .method(kDispLLSetDataLines, "LLSetDataLines", LLSetDataLines, {"Value"})
+          .method(kDispLLSetAddressLines, "LLSetAddressLines", LLSetAddressLines, {"Value"})
+          .method(kDispLLSetBusTimings, "LLSetBusTimings", LLSetBusTimings, {"Code"})
+          .method(kDispLLStrobe, "LLStrobe", LLStrobe)
+          .method(kDispCCSetLanguage, "CCSetLanguage", CCSetLanguage, {"Lang"})
+          .method(kDispCCSystemConfig, "CCSystemConfig", CCSystemConfig, {"Code"})
+          .method(kDispCCDisconnect, "CCDisconnect", CCDisconnect)
+          .method(kDispCCSetBaseAddress, "CCSetBaseAddress", CCSetBaseAddress,
                   {"Ident", "Instance", "Addr"})
-          .method(0x60030016, "CCClearBaseAddresses", &C::CCClearBaseAddresses)
-          .method(0x60030017, "HLRequestIdent", &C::HLRequestIdent,
+          .method(kDispCCClearBaseAddresses, "CCClearBaseAddresses", CCClearBaseAddresses)
+          .method(kDispHLRequestIdent, "HLRequestIdent", HLRequestIdent,
                   {"Addr", "Ident", "Major", "Minor", "Rev"})
-          .method(0x60030018, "HLRequestInstance", &C::HLRequestInstance, {"Addr", "Instance"})
-          .method(0x60030019, "ModBuildList", &C::ModBuildList)
-          .method(0x6003001a, "ModAddModule", &C::ModAddModule,
+          .method(kDispHLRequestInstance, "HLRequestInstance", requestInstance,
+                  {"Addr", "Instance"})
+          .method(kDispModBuildList, "ModBuildList", ModBuildList)
+          .method(kDispModAddModule, "ModAddModule", ModAddModule,
                   {"Ident", "Instance", "bDynamic", "bSpecificAddr", "Addr"})
-          .method(0x6003001b, "ModClearList", &C::ModClearList)
-          .method(0x6003001c, "ModSendCommand", &C::ModSendCommand,
+          .method(kDispModClearList, "ModClearList", ModClearList)
+          .method(kDispModSendCommand, "ModSendCommand", ModSendCommand,
                   {"ModNum", "CmdNum", "Wait", "Param1", "Param2", "Param3", "Param4", "Ret1",
                    "Ret2", "Ret3", "Ret4"})
-          .method(0x6003001d, "ModGetInfo", &C::ModGetInfo,
+          .method(kDispModGetInfo, "ModGetInfo", ModGetInfo,
                   {"ModNum", "DynamicAddr", "Instance", "BaseAddr", "Ident", "Major", "Minor",
                    "Rev", "CommandCnt"})
-          .method(0x6003001e, "ModGetStatus", &C::ModGetStatus,
+          .method(kDispModGetStatus, "ModGetStatus", ModGetStatus,
                   {"ModNum", "Status", "ErrCode", "Presence"})
-          .method(0x60030024, "AboutBox", &C::AboutBox)
-          .method(0x60030026, "CCSendCommonCmd", &C::CCSendCommonCmd, {"Cmd", "Param1", "Param2"})
-          .method(0x60030027, "ModTranslateError", &C::ModTranslateError, {"ModNum", "ErrCode"})
-          .method(0x60030028, "SetDebugLevel", &C::SetDebugLevel, {"Level"})
-          .method(0x6003002b, "HLSendCommand", &C::HLSendCommand,
+          .method(kDispAboutBox, "AboutBox", showAbout)
+          .method(kDispCCSendCommonCmd, "CCSendCommonCmd", CCSendCommonCmd,
+                  {"Cmd", "Param1", "Param2"})
+          .method(kDispModTranslateError, "ModTranslateError", translateError,
+                  {"ModNum", "ErrCode"})
+          .method(kDispSetDebugLevel, "SetDebugLevel", setDebugLevel, {"Level"})
+          .method(kDispHLSendCommand, "HLSendCommand", HLSendCommand,
                   {"Addr", "Cmd", "ParamCount", "Param1", "Param2", "Param3", "Param4"})
-          .method(0x6003002c, "HLCheckPresence", &C::HLCheckPresence, {"Addr", "Present"})
-          .method(0x6003002d, "ModGetModuleNum", &C::ModGetModuleNum,
+          .method(kDispHLCheckPresence, "HLCheckPresence", HLCheckPresence, {"Addr", "Present"})
+          .method(kDispModGetModuleNum, "ModGetModuleNum", ModGetModuleNum,
                   {"Ident", "Instance", "ModNum"})
-          .method(0x6003002e, "ModGetModuleName", &C::ModGetModuleName, {"ModNum"})
-          .method(0x6003002f, "ModGetModuleCount", &C::ModGetModuleCount)
-          .method(0x60030030, "ModIsBusy", &C::ModIsBusy, {"ModNum"})
-          .method(0x60030031, "ModIsInitialised", &C::ModIsInitialised, {"ModNum"})
-          .method(0x60030032, "ModGetCommandInfo", &C::ModGetCommandInfo,
+          .method(kDispModGetModuleName, "ModGetModuleName", ModGetModuleName, {"ModNum"})
+          .method(kDispModGetModuleCount, "ModGetModuleCount", ModGetModuleCount)
+          .method(kDispModIsBusy, "ModIsBusy", ModIsBusy, {"ModNum"})
+          .method(kDispModIsInitialised, "ModIsInitialised", ModIsInitialised, {"ModNum"})
+          .method(kDispModGetCommandInfo, "ModGetCommandInfo", ModGetCommandInfo,
                   {"ModNum", "CmdNum", "Code", "SName", "ParamCnt", "ReturnCnt"})
-          .method(0x60030033, "EnableLEDs", &C::EnableLEDs, {"bEnable"})
-          .method(0x60030034, "ModGetChecksum", &C::ModGetChecksum, {"ModNum", "Checksum"})
-          .method(0x60030035, "SPIConfigure", &C::SPIConfigure, {"Config"})
-          .method(0x60030036, "SPIReset", &C::SPIReset)
-          .method(0x60030037, "SPIReceive", &C::SPIReceive,
+          .method(kDispEnableLEDs, "EnableLEDs", EnableLEDs, {"bEnable"})
+          .method(kDispModGetChecksum, "ModGetChecksum", ModGetChecksum, {"ModNum", "Checksum"})
+          .method(kDispSPIConfigure, "SPIConfigure", SPIConfigure, {"Config"})
+          .method(kDispSPIReset, "SPIReset", SPIReset)
+          .method(kDispSPIReceive, "SPIReceive", SPIReceive,
                   {"Addr", "NumBits", "bStartOfSeq", "Data"})
-          .method(0x60030038, "SPISend", &C::SPISend, {"Addr", "NumBits", "Data", "bEndOfSeq"})
-          .method(0x60030039, "SPISetAddress", &C::SPISetAddress, {"Addr"})
-          .method(0x6003003a, "SPISetDataOut", &C::SPISetDataOut, {"Data"})
-          .method(0x6003003b, "SPISetClock", &C::SPISetClock, {"bActive"})
-          .method(0x6003003c, "SPIGetDataIn", &C::SPIGetDataIn, {"Data"})
-          .method(0x6003003d, "SPISetLatch", &C::SPISetLatch, {"bActive"})
+          .method(kDispSPISend, "SPISend", SPISend, {"Addr", "NumBits", "Data", "bEndOfSeq"})
+          .method(kDispSPISetAddress, "SPISetAddress", SPISetAddress, {"Addr"})
+          .method(kDispSPISetDataOut, "SPISetDataOut", SPISetDataOut, {"Data"})
+          .method(kDispSPISetClock, "SPISetClock", SPISetClock, {"bActive"})
+          .method(kDispSPIGetDataIn, "SPIGetDataIn", SPIGetDataIn, {"Data"})
+          .method(kDispSPISetLatch, "SPISetLatch", SPISetLatch, {"bActive"})
           .event(kEventOnDebug, "OnDebug",
                  {{"Level", VarType::Byte}, {"SModule", VarType::Str}, {"SMsg", VarType::Str}})
           .event(kEventOnMSRQ, "OnMSRQ");
@@ -98,7 +132,9 @@ const DispatchTable<BexaControl>& table() {
 
 }  // namespace
 
-const automation::TypeInfo& BexaControl::typeInfo() const { return table().typeInfo(); }
+const automation::TypeInfo& BexaControl::typeInfo() const {
+  return table().typeInfo();
+}
 
 automation::Error BexaControl::invoke(automation::DispId id, automation::InvokeKind kind,
                                       automation::Args& args, automation::Variant* result) {
@@ -111,8 +147,8 @@ void BexaControl::initialize() {
   // The newest control on the thread hears every trace and service request from now on.
   notifier_ = std::make_shared<CNotifier>();
   setThreadNotifier(notifier_);
-  subscription_ = notifier_->subscribe(
-      [this](const automation::EventInfo& event, automation::Args& args) {
+  subscription_ =
+      notifier_->subscribe([this](const automation::EventInfo& event, automation::Args& args) {
         raiseEvent(event.id, args);
       });
   ThreadState& st = threadState();
@@ -165,152 +201,6 @@ void BexaControl::setCommPortSettings(std::string settings) {
 void BexaControl::setEnabled(bool on) {
   enabled_ = on;
   propertyChanged("Enabled");
-}
-
-uint8_t BexaControl::CommsOpen() { return bexa::CommsOpen(site(), commPort_, commPortSettings_); }
-uint8_t BexaControl::CommsClose() { return bexa::CommsClose(); }
-uint8_t BexaControl::CommsReset() { return bexa::CommsReset(site()); }
-uint8_t BexaControl::CommsCheck(uint8_t byteOut, uint8_t& byteIn) {
-  return bexa::CommsCheck(site(), byteOut, byteIn);
-}
-uint8_t BexaControl::BusInitialise() { return bexa::BusInitialise(site()); }
-uint8_t BexaControl::BusWriteByte(uint8_t addr, uint8_t data) {
-  return bexa::BusWriteByte(site(), addr, data);
-}
-uint8_t BexaControl::BusReadByte(uint8_t addr, uint8_t& data) {
-  return bexa::BusReadByte(site(), addr, data);
-}
-uint8_t BexaControl::BusResetModules() { return bexa::BusResetModules(site()); }
-uint8_t BexaControl::BusReadModuleSRQ(bool& active) {
-  return bexa::BusReadModuleSRQ(site(), active);
-}
-uint8_t BexaControl::BusSet12VSwitchable(bool on12V) {
-  return bexa::BusSet12VSwitchable(site(), on12V);
-}
-uint8_t BexaControl::LLSetControlLines(uint8_t mask, uint8_t settings) {
-  return bexa::LLSetControlLines(site(), mask, settings);
-}
-uint8_t BexaControl::LLSetDataLines(uint8_t value) { return bexa::LLSetDataLines(site(), value); }
-uint8_t BexaControl::LLSetAddressLines(uint8_t value) {
-  return bexa::LLSetAddressLines(site(), value);
-}
-uint8_t BexaControl::LLSetBusTimings(uint8_t code) { return bexa::LLSetBusTimings(site(), code); }
-uint8_t BexaControl::LLStrobe() { return bexa::LLStrobe(site()); }
-uint8_t BexaControl::SPIConfigure(uint8_t config) { return bexa::SPIConfigure(site(), config); }
-uint8_t BexaControl::SPIReset() { return bexa::SPIReset(site()); }
-uint8_t BexaControl::SPIReceive(uint8_t addr, uint8_t numBits, bool startOfSeq, uint8_t& data) {
-  return bexa::SPIReceive(site(), addr, numBits, startOfSeq, data);
-}
-uint8_t BexaControl::SPISend(uint8_t addr, uint8_t numBits, uint8_t data, bool endOfSeq) {
-  return bexa::SPISend(site(), addr, numBits, data, endOfSeq);
-}
-uint8_t BexaControl::SPISetAddress(uint8_t addr) { return bexa::SPISetAddress(site(), addr); }
-uint8_t BexaControl::SPISetDataOut(uint8_t data) { return bexa::SPISetDataOut(site(), data); }
-uint8_t BexaControl::SPISetClock(bool active) { return bexa::SPISetClock(site(), active); }
-uint8_t BexaControl::SPIGetDataIn(uint8_t& data) { return bexa::SPIGetDataIn(site(), data); }
-uint8_t BexaControl::SPISetLatch(bool active) { return bexa::SPISetLatch(site(), active); }
-uint8_t BexaControl::EnableLEDs(bool enable) { return bexa::EnableLEDs(site(), enable); }
-
-uint8_t BexaControl::HLSendCommand(uint8_t addr, uint8_t cmd, uint8_t paramCount, uint8_t param1,
-                                   uint8_t param2, uint8_t param3, uint8_t param4) {
-  return bexa::HLSendCommand(site(), addr, cmd, paramCount, param1, param2, param3, param4);
-}
-uint8_t BexaControl::HLCheckPresence(uint8_t addr, bool& present) {
-  return bexa::HLCheckPresence(site(), addr, present);
-}
-uint8_t BexaControl::HLRequestIdent(uint8_t addr, uint8_t& ident, uint8_t& major, uint8_t& minor,
-                                    uint8_t& rev) {
-  return bexa::HLRequestIdent(site(), addr, ident, major, minor, rev);
-}
-automation::Variant BexaControl::HLRequestInstance(uint8_t addr, uint8_t& instance) {
-  return Variant(bexa::HLRequestInstance(site(), addr, instance));
-}
-uint8_t BexaControl::CCSetLanguage(uint8_t lang) {
-  return bexa::CCSetLanguage(site(), lang);
-}
-uint8_t BexaControl::CCSystemConfig(uint8_t code) {
-  return bexa::CCSystemConfig(site(), code);
-}
-uint8_t BexaControl::CCDisconnect() {
-  return bexa::CCDisconnect(site());
-}
-uint8_t BexaControl::CCSetBaseAddress(uint8_t ident, uint8_t instance, uint8_t addr) {
-  return bexa::CCSetBaseAddress(site(), ident, instance, addr);
-}
-uint8_t BexaControl::CCClearBaseAddresses() {
-  return bexa::CCClearBaseAddresses(site());
-}
-uint8_t BexaControl::CCSendCommonCmd(uint8_t cmd, uint8_t param1, uint8_t param2) {
-  return bexa::CCSendCommonCmd(site(), cmd, param1, param2);
-}
-
-uint8_t BexaControl::ModBuildList() {
-  return bexa::ModBuildList(site());
-}
-uint8_t BexaControl::ModAddModule(uint8_t ident, uint8_t instance, bool dynamic, bool specificAddr,
-                                  uint8_t addr) {
-  return bexa::ModAddModule(site(), ident, instance, dynamic, specificAddr, addr);
-}
-uint8_t BexaControl::ModClearList() {
-  return bexa::ModClearList();
-}
-uint8_t BexaControl::ModSendCommand(uint8_t modNum, uint8_t cmdNum, bool wait, uint8_t param1,
-                                    uint8_t param2, uint8_t param3, uint8_t param4, uint8_t& ret1,
-                                    uint8_t& ret2, uint8_t& ret3, uint8_t& ret4) {
-  return bexa::ModSendCommand(site(), modNum, cmdNum, wait, param1, param2, param3, param4, ret1,
-                              ret2, ret3, ret4);
-}
-uint8_t BexaControl::ModGetInfo(uint8_t modNum, bool& dynamicAddr, uint8_t& instance,
-                                uint8_t& baseAddr, uint8_t& ident, uint8_t& major, uint8_t& minor,
-                                uint8_t& rev, uint8_t& commandCnt) {
-  return bexa::ModGetInfo(modNum, dynamicAddr, instance, baseAddr, ident, major, minor, rev,
-                          commandCnt);
-}
-uint8_t BexaControl::ModGetStatus(uint8_t modNum, uint8_t& status, uint8_t& errCode,
-                                  uint8_t& presence) {
-  return bexa::ModGetStatus(site(), modNum, status, errCode, presence);
-}
-uint8_t BexaControl::ModGetModuleNum(uint8_t ident, uint8_t instance, uint8_t& modNum) {
-  return bexa::ModGetModuleNum(ident, instance, modNum);
-}
-std::string BexaControl::ModGetModuleName(uint8_t modNum) {
-  return bexa::ModGetModuleName(modNum);
-}
-uint8_t BexaControl::ModGetModuleCount() {
-  return bexa::ModGetModuleCount();
-}
-bool BexaControl::ModIsBusy(uint8_t modNum) {
-  return bexa::ModIsBusy(site(), modNum);
-}
-bool BexaControl::ModIsInitialised(uint8_t modNum) {
-  return bexa::ModIsInitialised(site(), modNum);
-}
-uint8_t BexaControl::ModGetCommandInfo(uint8_t modNum, uint8_t cmdNum, uint8_t& code,
-                                       std::string& sName, uint8_t& paramCnt, uint8_t& returnCnt) {
-  return bexa::ModGetCommandInfo(modNum, cmdNum, code, sName, paramCnt, returnCnt);
-}
-uint8_t BexaControl::ModGetChecksum(uint8_t modNum, uint8_t& checksum) {
-  return bexa::ModGetChecksum(site(), modNum, checksum);
-}
-
-automation::Variant BexaControl::AboutBox() {
-  char version[32];
-  std::snprintf(version, sizeof version, "Version: %d.%02d", kVersionMajor, kVersionMinor);
-  site().prompts().aboutBox("About Bexa",
-                            {"Bexa", "Bus interface control library", version,
-                             "Vantrel instrument software"},
-                            false);
-  return {};
-}
-
-std::string BexaControl::ModTranslateError(uint8_t modNum, uint8_t errCode) {
-  if (modNum == 0) return resultText(errCode);
-  return moduleErrorText(modNum, errCode);
-}
-
-uint8_t BexaControl::SetDebugLevel(uint8_t level) {
-  threadState().debugLevel = level;
-  return 0;
 }
 
 }  // namespace bexa

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "automation/site.h"
+#include "automation/typed_call.h"
 #include "buslink/bexa_control.h"
 #include "buslink/module_definitions.h"
 #include "buslink/serial_link.h"
@@ -98,50 +99,51 @@ void runOp(bexa::BexaControl& c, fuzz::FuzzInput& in) {
   std::string text;
   switch (op) {
     case 0:
-      c.ModBuildList();
+      automation::callAs<uint8_t>(c, bexa::kDispModBuildList);
       break;
     case 1: {
       const bool dynamic = in.flag(), specific = in.flag();
-      c.ModAddModule(a, b, dynamic, specific, in.byte());
+      automation::callAs<uint8_t>(c, bexa::kDispModAddModule, a, b, dynamic, specific, in.byte());
       break;
     }
     case 2:
-      c.ModClearList();
+      automation::callAs<uint8_t>(c, bexa::kDispModClearList);
       break;
     case 3:
-      c.ModGetInfo(a, flag, r1, r2, r3, r4, r5, r6, r7);
+      automation::callAs<uint8_t>(c, bexa::kDispModGetInfo, a, flag, r1, r2, r3, r4, r5, r6, r7);
       break;
     case 4:
-      c.ModGetCommandInfo(a, b, r1, text, r2, r3);
+      automation::callAs<uint8_t>(c, bexa::kDispModGetCommandInfo, a, b, r1, text, r2, r3);
       if (text.size() > bexa::kMaxTextLength) fail("a command name longer than its limit", a);
       break;
     case 5: {
       const bool wait = in.flag();
       uint8_t p[4];
       for (uint8_t& x : p) x = in.byte();
-      c.ModSendCommand(a, b, wait, p[0], p[1], p[2], p[3], r1, r2, r3, r4);
+      automation::callAs<uint8_t>(c, bexa::kDispModSendCommand, a, b, wait, p[0], p[1], p[2], p[3],
+                                  r1, r2, r3, r4);
       break;
     }
     case 6:
-      c.ModGetModuleNum(a, b, r1);
+      automation::callAs<uint8_t>(c, bexa::kDispModGetModuleNum, a, b, r1);
       break;
     case 7:
-      (void)c.ModGetModuleName(a);
-      (void)c.ModTranslateError(a, b);
+      automation::callAs<std::string>(c, bexa::kDispModGetModuleName, a);
+      automation::callAs<std::string>(c, bexa::kDispModTranslateError, a, b);
       break;
     case 8:
-      c.CCSetLanguage(a);
+      automation::callAs<uint8_t>(c, bexa::kDispCCSetLanguage, a);
       break;
     case 9:
-      c.ModGetStatus(a, r1, r2, r3);
-      (void)c.ModIsBusy(a);
-      (void)c.ModIsInitialised(a);
+      automation::callAs<uint8_t>(c, bexa::kDispModGetStatus, a, r1, r2, r3);
+      automation::callAs<bool>(c, bexa::kDispModIsBusy, a);
+      automation::callAs<bool>(c, bexa::kDispModIsInitialised, a);
       break;
     case 10:
-      c.ModGetChecksum(a, r1);
+      automation::callAs<uint8_t>(c, bexa::kDispModGetChecksum, a, r1);
       break;
     default:
-      (void)c.ModGetModuleCount();
+      automation::callAs<uint8_t>(c, bexa::kDispModGetModuleCount);
       break;
   }
 }
@@ -178,12 +180,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bexa::threadState().registry = bexa::ModuleRegistry{};
   bexa.setCommPort(1);
   fuzz::FuzzInput in(reinterpret_cast<const uint8_t*>(ops.data()), ops.size());
-  if (bexa.CommsOpen() != 0) fail("the loopback port does not open", 0);
+  if (automation::callAs<uint8_t>(bexa, bexa::kDispCommsOpen).value != 0)
+    fail("the loopback port does not open", 0);
   for (int n = 0; n < 16 && !in.empty(); ++n) runOp(bexa, in);
   checkTable(bexa::threadState().registry.definitions);
   if (bexa::threadState().registry.moduleCount > bexa::kMaxModules)
     fail("more modules than the list holds", bexa::threadState().registry.moduleCount);
-  bexa.CommsClose();
+  automation::callAs<uint8_t>(bexa, bexa::kDispCommsClose);
   control.reset();
   bexa::CommsClose();
   w.loop.pumpUntil(w.clock.nowUs() + 1'000'000);

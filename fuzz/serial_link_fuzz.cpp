@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "automation/site.h"
+#include "automation/typed_call.h"
 #include "buslink/bexa_control.h"
 #include "buslink/frame.h"
 #include "buslink/serial_link.h"
@@ -126,34 +127,36 @@ uint8_t runCall(bexa::BexaControl& c, fuzz::FuzzInput& in) {
   bool flag = false;
   switch (op) {
     case 0:
-      return c.BusWriteByte(a, b);
+      return automation::callAs<uint8_t>(c, bexa::kDispBusWriteByte, a, b).value;
     case 1:
-      return c.BusReadByte(a, d);
+      return automation::callAs<uint8_t>(c, bexa::kDispBusReadByte, a, d).value;
     case 2:
-      return c.CommsCheck(a, d);
+      return automation::callAs<uint8_t>(c, bexa::kDispCommsCheck, a, d).value;
     case 3:
-      return c.SPIReceive(a, b, in.flag(), d);
+      return automation::callAs<uint8_t>(c, bexa::kDispSPIReceive, a, b, in.flag(), d).value;
     case 4: {
       const uint8_t out = in.byte();
-      return c.SPISend(a, b, out, in.flag());
+      return automation::callAs<uint8_t>(c, bexa::kDispSPISend, a, b, out, in.flag()).value;
     }
     case 5:
-      return c.HLRequestIdent(a, d, e, f, g);
+      return automation::callAs<uint8_t>(c, bexa::kDispHLRequestIdent, a, d, e, f, g).value;
     case 6:
-      return c.HLCheckPresence(a, flag);
+      return automation::callAs<uint8_t>(c, bexa::kDispHLCheckPresence, a, flag).value;
     case 7:
-      return c.BusReadModuleSRQ(flag);
+      return automation::callAs<uint8_t>(c, bexa::kDispBusReadModuleSRQ, flag).value;
     case 8: {
       uint8_t p[5];
       for (uint8_t& x : p) x = in.byte();
-      return c.HLSendCommand(a, b, p[0], p[1], p[2], p[3], p[4]);
+      return automation::callAs<uint8_t>(c, bexa::kDispHLSendCommand, a, b, p[0], p[1], p[2], p[3],
+                                         p[4])
+          .value;
     }
     case 9:
-      return c.CommsReset();
+      return automation::callAs<uint8_t>(c, bexa::kDispCommsReset).value;
     case 10:
-      return c.ModGetStatus(a, d, e, f);
+      return automation::callAs<uint8_t>(c, bexa::kDispModGetStatus, a, d, e, f).value;
     default:
-      return c.SetDebugLevel(a % 6);
+      return automation::callAs<uint8_t>(c, bexa::kDispSetDebugLevel, a % 6).value;
   }
 }
 
@@ -175,12 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ev.name == "OnMSRQ" && depth == 0 && in.flag()) {
       ++depth;
       uint8_t data = 0;
-      bexa.BusReadByte(in.byte(), data);
+      automation::callAs<uint8_t>(bexa, bexa::kDispBusReadByte, in.byte(), data);
       --depth;
     }
   });
   bexa.setCommPort(1);
-  if (bexa.CommsOpen() != 0) {
+  if (automation::callAs<uint8_t>(bexa, bexa::kDispCommsOpen).value != 0) {
     std::fprintf(stderr, "the loopback port does not open\n");
     std::abort();
   }
@@ -204,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   w.device.in = nullptr;
-  bexa.CommsClose();
+  automation::callAs<uint8_t>(bexa, bexa::kDispCommsClose);
   control.reset();
   bexa::CommsClose();
   // Whatever is still on its way belongs to this input; it must not reach the next one.

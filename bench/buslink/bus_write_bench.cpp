@@ -8,6 +8,7 @@
 
 #include "automation/control.h"
 #include "automation/host_kit.h"
+#include "automation/typed_call.h"
 #include "bench/support/pty_peers.h"
 #include "buslink/bexa_control.h"
 #include "buslink/serial_link.h"
@@ -22,8 +23,8 @@ struct Host : automation::RealHost {
     auto c = std::make_unique<bexa::BexaControl>(site);
     c->initialize();
     c->initProperties();
-    c->SetDebugLevel(static_cast<uint8_t>(traceLevel));
-    if (c->CommsOpen() != 0) return nullptr;
+    automation::callAs<uint8_t>(*c, bexa::kDispSetDebugLevel, static_cast<uint8_t>(traceLevel));
+    if (automation::callAs<uint8_t>(*c, bexa::kDispCommsOpen).value != 0) return nullptr;
     return c;
   }
 };
@@ -33,9 +34,10 @@ void BM_BusWriteByte_Loopback(benchmark::State& state) {
   h.ports.routeAllToLoopback(&h.controller);
   auto bexa = h.open(static_cast<int>(state.range(0)));
   for (auto _ : state)
-    if (bexa->BusWriteByte(16, 85) != 0) state.SkipWithError("transaction failed");
+    if (automation::callAs<uint8_t>(*bexa, bexa::kDispBusWriteByte, 16, 85).value != 0)
+      state.SkipWithError("transaction failed");
   state.SetItemsProcessed(state.iterations());
-  bexa->CommsClose();
+  automation::callAs<uint8_t>(*bexa, bexa::kDispCommsClose);
   bexa->terminate();
 }
 BENCHMARK(BM_BusWriteByte_Loopback)->Arg(0)->Arg(4)->ArgName("trace")->UseRealTime();
@@ -47,10 +49,11 @@ void BM_BusWriteByte_Pty(benchmark::State& state) {
   auto bexa = h.open(static_cast<int>(state.range(0)));
   if (!bexa) state.SkipWithError("cannot open the simulator's port");
   for (auto _ : state)
-    if (bexa && bexa->BusWriteByte(16, 85) != 0) state.SkipWithError("transaction failed");
+    if (bexa && automation::callAs<uint8_t>(*bexa, bexa::kDispBusWriteByte, 16, 85).value != 0)
+      state.SkipWithError("transaction failed");
   state.SetItemsProcessed(state.iterations());
   if (bexa) {
-    bexa->CommsClose();
+    automation::callAs<uint8_t>(*bexa, bexa::kDispCommsClose);
     bexa->terminate();
   }
   bench::stop(sim);
@@ -96,13 +99,14 @@ void BM_SilentLinkTransaction(benchmark::State& state) {
   for (auto _ : state) {
     double c0 = cpuSeconds();
     int64_t w0 = h.clock.nowUs();
-    if (bexa->BusWriteByte(16, 85) != 21) state.SkipWithError("expected a timeout");
+    if (automation::callAs<uint8_t>(*bexa, bexa::kDispBusWriteByte, 16, 85).value != 21)
+      state.SkipWithError("expected a timeout");
     cpu += cpuSeconds() - c0;
     wall += (h.clock.nowUs() - w0) / 1e6;
   }
   state.counters["wall_s"] = wall / state.iterations();
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
-  bexa->CommsClose();
+  automation::callAs<uint8_t>(*bexa, bexa::kDispCommsClose);
   bexa->terminate();
 }
 BENCHMARK(BM_SilentLinkTransaction)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);

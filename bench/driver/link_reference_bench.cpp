@@ -14,6 +14,7 @@
 #include <string>
 
 #include "automation/host_kit.h"
+#include "automation/typed_call.h"
 #include "bench/driver/driver_host.h"
 #include "bench/driver/wire_tally.h"
 #include "bench/support/pty_peers.h"
@@ -42,7 +43,7 @@ void BM_LinkReference(benchmark::State& state) {
   auto bexa = std::make_unique<bexa::BexaControl>(host.site);
   bexa->initialize();
   bexa->initProperties();
-  if (bexa->CommsOpen() != 0) {
+  if (automation::callAs<uint8_t>(*bexa, bexa::kDispCommsOpen).value != 0) {
     state.SkipWithError("cannot open the simulator's port");
     bench::stop(sim);
     return;
@@ -50,11 +51,13 @@ void BM_LinkReference(benchmark::State& state) {
   double write = 0, read = 0, sleep = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    const uint8_t w = bexa->BusWriteByte(kRelayModule, 0x55);
+    const uint8_t w =
+        automation::callAs<uint8_t>(*bexa, bexa::kDispBusWriteByte, kRelayModule, 0x55).value;
     write += since(t0);
     const auto t1 = std::chrono::steady_clock::now();
     uint8_t data = 0;
-    const uint8_t r = bexa->BusReadByte(kRelayModule, data);
+    const uint8_t r =
+        automation::callAs<uint8_t>(*bexa, bexa::kDispBusReadByte, kRelayModule, data).value;
     read += since(t1);
     const auto t2 = std::chrono::steady_clock::now();
     host.clock.sleepMs(10);
@@ -76,7 +79,7 @@ void BM_LinkReference(benchmark::State& state) {
     reply.bytesBack = bench::replyBytes(kBusReadByte);
     state.counters["reply_us_read"] = 1e6 * reply.replySeconds(bench::kLinkBaud);
   }
-  bexa->CommsClose();
+  automation::callAs<uint8_t>(*bexa, bexa::kDispCommsClose);
   bexa->terminate();
   bench::stop(sim);
 }

@@ -4,8 +4,11 @@
 
 #include "automation/property_bag.h"
 #include "bexa_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace bexa::test {
+
+using ::tavix::test::call;
 namespace {
 
 using automation::Variant;
@@ -35,12 +38,13 @@ TEST_F(ControlTest, ChangingThePortWhileOpenWaitsForTheNextOpen) {
   ports.routeToLoopback(3, scripted);
   open(1);
   bexa().setCommPort(3);
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);  // still the simulated controller on port 1
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85),
+            0);  // still the simulated controller on port 1
   EXPECT_EQ(controller.frames().size(), 1u);
-  EXPECT_EQ(bexa().CommsClose(), 0);
-  EXPECT_EQ(bexa().CommsOpen(), 0);
+  EXPECT_EQ(call(bexa(), kDispCommsClose), 0);
+  EXPECT_EQ(call(bexa(), kDispCommsOpen), 0);
   scripted.replies.assign({bytes({0x00, 0x2B})});
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 0);
   EXPECT_EQ(scripted.frames.size(), 1u);
 }
 
@@ -65,7 +69,7 @@ TEST_F(ControlTest, OpeningFailures) {
     traces.clear();
     bexa().setCommPort(c.port);
     bexa().setCommPortSettings(c.settings);
-    EXPECT_EQ(bexa().CommsOpen(), 23);
+    EXPECT_EQ(call(bexa(), kDispCommsOpen), 23);
     auto failures = tracesAt(1);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].rfind("Error opening comm port, system error ", 0), 0u);
@@ -73,14 +77,14 @@ TEST_F(ControlTest, OpeningFailures) {
   // A good open afterwards works, and a second open of the open port is refused.
   bexa().setCommPort(1);
   bexa().setCommPortSettings("115200,n,8,1");
-  EXPECT_EQ(bexa().CommsOpen(), 0);
+  EXPECT_EQ(call(bexa(), kDispCommsOpen), 0);
   traces.clear();
-  EXPECT_EQ(bexa().CommsOpen(), 23);
+  EXPECT_EQ(call(bexa(), kDispCommsOpen), 23);
   EXPECT_EQ(tracesAt(3), std::vector<std::string>{"Opening Comm Port (1:115200,n,8,1)"});
   EXPECT_EQ(tracesAt(1).size(), 1u);
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);  // the open port is unharmed
-  EXPECT_EQ(bexa().CommsClose(), 0);
-  EXPECT_EQ(bexa().CommsClose(), 0);
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 0);  // the open port is unharmed
+  EXPECT_EQ(call(bexa(), kDispCommsClose), 0);
+  EXPECT_EQ(call(bexa(), kDispCommsClose), 0);
   EXPECT_EQ(tracesAt(3).back(), "Closed Comm Port");
 }
 
@@ -92,15 +96,15 @@ TEST_F(ControlTest, TraceLevels) {
   } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 3}};
   for (const auto& c : cases) {
     traces.clear();
-    EXPECT_EQ(bexa().SetDebugLevel(c.level), 0);
-    EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);
+    EXPECT_EQ(call(bexa(), kDispSetDebugLevel, c.level), 0);
+    EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 0);
     EXPECT_EQ(traces.size(), c.lines) << int(c.level);
   }
   // Level 1 lets only the failure through.
-  bexa().SetDebugLevel(1);
+  call(bexa(), kDispSetDebugLevel, 1);
   traces.clear();
   controller.cutLink(true);
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 21);
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 21);
   ASSERT_EQ(traces.size(), 1u);
   EXPECT_EQ(traces[0].level, 1);
   EXPECT_EQ(traces[0].module, "(Internal)");
@@ -108,7 +112,7 @@ TEST_F(ControlTest, TraceLevels) {
 
 TEST_F(ControlTest, SeveralControlsOnOneThread) {
   open(1);
-  bexa().SetDebugLevel(0);
+  call(bexa(), kDispSetDebugLevel, 0);
   int secondLines = 0;
   auto second = makeControl();
   second->subscribe([&](const automation::EventInfo& e, automation::Args&) {
@@ -116,20 +120,20 @@ TEST_F(ControlTest, SeveralControlsOnOneThread) {
   });
   traces.clear();
   // The new control set the thread's level back to 4 and took the events over.
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 0);
   EXPECT_EQ(secondLines, 3);
 
   // The first control ending does not silence the second.
   control.reset();
   secondLines = 0;
   auto& b2 = static_cast<BexaControl&>(*second);
-  EXPECT_EQ(b2.BusWriteByte(16, 85), 0);
+  EXPECT_EQ(call(b2, kDispBusWriteByte, 16, 85), 0);
   EXPECT_EQ(secondLines, 3);
 
   // With the last one gone, traces are dropped until another control starts.
   second.reset();
   control = makeControl();
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);  // the port stayed open
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 0);  // the port stayed open
 }
 
 TEST_F(ControlTest, LateBoundCalls) {
@@ -158,7 +162,7 @@ TEST_F(ControlTest, LateBoundCalls) {
 }
 
 TEST_F(ControlTest, AboutBoxShowsTheVersion) {
-  Variant r = bexa().AboutBox();
+  Variant r = call<automation::Variant>(bexa(), kDispAboutBox);
   EXPECT_TRUE(r.isEmpty());
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_NE(prompts.shown[0].text.find("Version: 1.00"), std::string::npos);

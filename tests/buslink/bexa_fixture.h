@@ -14,8 +14,11 @@
 #include "platform/bus_controller.h"
 #include "platform/loopback_port.h"
 #include "sim/bus_controller.h"
+#include "tests/support/member_calls.h"
 
 namespace bexa::test {
+
+using ::tavix::test::call;
 
 // Answers the n-th frame with the n-th scripted reply (nothing when the script has run out).
 class ScriptedDevice : public platform::LoopbackDevice {
@@ -76,7 +79,7 @@ class BexaFixture : public ::testing::Test, protected automation::VirtualHost {
   // Opens port 1 (the simulated controller) or 2 (the scripted device).
   void open(int16_t port = 1) {
     bexa().setCommPort(port);
-    ASSERT_EQ(bexa().CommsOpen(), 0);
+    ASSERT_EQ(call(bexa(), kDispCommsOpen), 0);
     traces.clear();
   }
 

@@ -6,8 +6,11 @@
 #include "buslink/frame.h"
 #include "buslink/serial_link.h"
 #include "buslink/thread_state.h"
+#include "tests/support/member_calls.h"
 
 namespace bexa::test {
+
+using ::tavix::test::call;
 namespace {
 
 class LinkTest : public BexaFixture {
@@ -34,7 +37,7 @@ TEST_F(LinkTest, ReplyShapesAndAttempts) {
     scripted.frames.clear();
     scripted.replies.assign(c.replies.begin(), c.replies.end());
     clock.advanceUs(1'000'000);  // leftovers of the previous case grow stale
-    EXPECT_EQ(bexa().BusWriteByte(16, 85), c.result);
+    EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), c.result);
     EXPECT_EQ(scripted.frames.size(), c.frames);
     EXPECT_EQ(serviceRequests, 0);
   }
@@ -42,7 +45,7 @@ TEST_F(LinkTest, ReplyShapesAndAttempts) {
 
 TEST_F(LinkTest, SilentLinkTimesOutAfterFiveAttempts) {
   int64_t start = clock.nowUs();
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 21);
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 21);
   EXPECT_EQ(scripted.frames.size(), 5u);
   // Five 100 ms byte limits and four 200 ms pauses, each ending on the first tick past it.
   EXPECT_NEAR(elapsedMs(start), 5 * 101 + 4 * 201, 5);
@@ -58,7 +61,7 @@ TEST_F(LinkTest, ByteLimitRunsPerByte) {
   uint8_t data = 0;
   loop.callAt(clock.nowUs() + 90'000, [&] { scripted.wire()->sendToHost(bytes({0x2A}), 0); });
   loop.callAt(clock.nowUs() + 180'000, [&] { scripted.wire()->sendToHost(bytes({0xE1}), 0); });
-  EXPECT_EQ(bexa().BusReadByte(5, data), 0);
+  EXPECT_EQ(call(bexa(), kDispBusReadByte, 5, data), 0);
   EXPECT_EQ(data, 42);
 }
 
@@ -71,7 +74,7 @@ TEST_F(LinkTest, LoneServiceRequestWhileIdleRaisesOneNotice) {
 
 TEST_F(LinkTest, ServiceRequestAfterTheReplyIsRaisedWhenTheWaitEnds) {
   scripted.replies.assign({bytes({0x00, 0x2B, 0x41})});
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 0);
   EXPECT_EQ(serviceRequests, 1);
 }
 
@@ -84,10 +87,10 @@ TEST_F(LinkTest, HandlerCallsDuringATransactionDoNotDisturbIt) {
   uint8_t inner = 0;
   int innerResult = -1;
   control->subscribe([&](const automation::EventInfo& e, automation::Args&) {
-    if (e.name == "OnMSRQ") innerResult = bexa().BusReadByte(6, inner);
+    if (e.name == "OnMSRQ") innerResult = call(bexa(), kDispBusReadByte, 6, inner);
   });
   uint8_t data = 0;
-  EXPECT_EQ(bexa().BusReadByte(5, data), 0);
+  EXPECT_EQ(call(bexa(), kDispBusReadByte, 5, data), 0);
   EXPECT_EQ(data, 42);
   EXPECT_EQ(innerResult, 0);
   EXPECT_EQ(inner, 7);
@@ -108,11 +111,11 @@ TEST_F(LinkTest, HostsLastCallsTakeOverFromAnAbandonedTransaction) {
     loop.callAt(clock.nowUs() + 10'000, [&] {
       if (abandoned) loop.abandonCallsBelow();
       framesBeforeInner = scripted.frames.size();
-      innerResult = bexa().BusWriteByte(17, 1);
+      innerResult = call(bexa(), kDispBusWriteByte, 17, 1);
     });
     loop.callAt(clock.nowUs() + 30'000,
                 [&] { scripted.wire()->sendToHost(bytes({0x00, 0x2B}), 0); });
-    const int outer = bexa().BusWriteByte(16, 85);
+    const int outer = call(bexa(), kDispBusWriteByte, 16, 85);
     EXPECT_EQ(framesBeforeInner, 1u);
     if (abandoned) {
       EXPECT_EQ(innerResult, 0);
@@ -143,7 +146,7 @@ TEST_F(LinkTest, DeviceThatNeverStopsTalkingIsHeldToABoundedBuffer) {
   loop.pumpUntil(clock.nowUs() + 1'000);
   EXPECT_EQ(serviceRequests, 1);
   scripted.replies.assign({bytes({0x00, 0x2B})});
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 0);
   EXPECT_EQ(scripted.frames.size(), 1u);
 }
 
@@ -151,7 +154,7 @@ TEST_F(LinkTest, StaleBytesAreNotReadAsTheReply) {
   scripted.wire()->sendToHost(bytes({0x00, 0x2B}), 0);  // arrives while idle: a stray reply
   loop.pumpUntil(clock.nowUs() + 1'000);
   clock.advanceUs(150'000);
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 21);  // nothing is answered now
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 21);  // nothing is answered now
 }
 
 TEST_F(LinkTest, SerialErrorWhileIdleFailsOnlyTheFirstAttempt) {
@@ -159,7 +162,7 @@ TEST_F(LinkTest, SerialErrorWhileIdleFailsOnlyTheFirstAttempt) {
   loop.pumpUntil(clock.nowUs() + 1'000);
   // The first attempt ends before its reply arrives; that reply is stale by the second.
   scripted.replies.assign({bytes({0x00, 0x2B}), bytes({0x00, 0x2B})});
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 0);
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 0);
   EXPECT_EQ(scripted.frames.size(), 2u);
   EXPECT_EQ(tracesAt(3), std::vector<std::string>{"//Retry due to Comms Error: Framing"});
 }
@@ -183,17 +186,17 @@ TEST_F(LinkTest, SerialErrorEventsMapToTheirCodes) {
       }
     });
     loop.pumpUntil(clock.nowUs() + 1'000);
-    EXPECT_EQ(bexa().BusWriteByte(1, 2), c.code) << c.event;
+    EXPECT_EQ(call(bexa(), kDispBusWriteByte, 1, 2), c.code) << c.event;
     control->unsubscribe(sub);
     EXPECT_EQ(attempts, 4);
   }
 }
 
 TEST_F(LinkTest, TransactionOnAClosedPortTimesOut) {
-  bexa().CommsClose();
+  call(bexa(), kDispCommsClose);
   traces.clear();
   int64_t start = clock.nowUs();
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 21);
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 21);
   EXPECT_NEAR(elapsedMs(start), 1309, 5);
   auto failures = tracesAt(1);
   ASSERT_FALSE(failures.empty());
@@ -203,7 +206,7 @@ TEST_F(LinkTest, TransactionOnAClosedPortTimesOut) {
 TEST_F(LinkTest, TickWrapDoesNotStretchOrCutTheWait) {
   clock.setTickOffsetMs(int64_t{UINT32_MAX} - clock.nowUs() / 1000 - 50);
   int64_t start = clock.nowUs();
-  EXPECT_EQ(bexa().BusWriteByte(16, 85), 21);
+  EXPECT_EQ(call(bexa(), kDispBusWriteByte, 16, 85), 21);
   EXPECT_NEAR(elapsedMs(start), 1309, 5);
 }
 

@@ -5,15 +5,18 @@
 
 #include "module_fixture.h"
 #include "sim/simulated_unit.h"
+#include "tests/support/member_calls.h"
 
 namespace bexa::test {
+
+using ::tavix::test::call;
 namespace {
 
 class SimulatedModuleTest : public ModuleFixture {
  protected:
   uint8_t read(uint8_t addr) {
     uint8_t v = 0;
-    EXPECT_EQ(bexa().BusReadByte(addr, v), 0);
+    EXPECT_EQ(call(bexa(), kDispBusReadByte, addr, v), 0);
     return v;
   }
 };
@@ -35,7 +38,7 @@ TEST_F(SimulatedModuleTest, RestartShowsUntilTheErrorCodeIsRead) {
 TEST_F(SimulatedModuleTest, CommandsKeepTheModuleBusyForTheirTime) {
   TestModule& m = fixedModule(30, 0x20);
   m.setBusyTimeUs(25'000);
-  ASSERT_EQ(bexa().HLSendCommand(0x20, 4, 2, 5, 3, 0, 0), 0);
+  ASSERT_EQ(call(bexa(), kDispHLSendCommand, 0x20, 4, 2, 5, 3, 0, 0), 0);
   EXPECT_EQ(read(0x21), 8);
   EXPECT_EQ(read(0x22), 2);
   EXPECT_EQ(read(0x27) & 0x20, 0x20);
@@ -46,7 +49,7 @@ TEST_F(SimulatedModuleTest, CommandsKeepTheModuleBusyForTheirTime) {
   EXPECT_EQ(m.commands()[0].params[1], 3);
   // An unknown command leaves error code 1.
   read(0x25);
-  ASSERT_EQ(bexa().HLSendCommand(0x20, 0xEE, 0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(call(bexa(), kDispHLSendCommand, 0x20, 0xEE, 0, 0, 0, 0, 0), 0);
   EXPECT_EQ(read(0x25), 1);
   m.setStuckBusy(true);
   clock.advanceUs(1'000'000);
@@ -56,28 +59,28 @@ TEST_F(SimulatedModuleTest, CommandsKeepTheModuleBusyForTheirTime) {
 TEST_F(SimulatedModuleTest, BroadcastAddressesAndTheirLoss) {
   TestModule& m = dynamicModule(30, 2);
   bool present = false;
-  ASSERT_EQ(bexa().CCSetBaseAddress(30, 1, 0x30), 0);  // another instance
-  EXPECT_EQ(bexa().HLCheckPresence(0x30, present), 0);
+  ASSERT_EQ(call(bexa(), kDispCCSetBaseAddress, 30, 1, 0x30), 0);  // another instance
+  EXPECT_EQ(call(bexa(), kDispHLCheckPresence, 0x30, present), 0);
   EXPECT_FALSE(present);
-  ASSERT_EQ(bexa().CCSetBaseAddress(30, 2, 0x30), 0);
-  EXPECT_EQ(bexa().HLCheckPresence(0x30, present), 0);
+  ASSERT_EQ(call(bexa(), kDispCCSetBaseAddress, 30, 2, 0x30), 0);
+  EXPECT_EQ(call(bexa(), kDispHLCheckPresence, 0x30, present), 0);
   EXPECT_TRUE(present);
-  ASSERT_EQ(bexa().CCSetBaseAddress(30, 2, 0x38), 0);  // moves
-  EXPECT_EQ(bexa().HLCheckPresence(0x30, present), 0);
+  ASSERT_EQ(call(bexa(), kDispCCSetBaseAddress, 30, 2, 0x38), 0);  // moves
+  EXPECT_EQ(call(bexa(), kDispHLCheckPresence, 0x30, present), 0);
   EXPECT_FALSE(present);
   EXPECT_EQ(m.base(), 0x38);
-  ASSERT_EQ(bexa().CCClearBaseAddresses(), 0);
+  ASSERT_EQ(call(bexa(), kDispCCClearBaseAddresses), 0);
   EXPECT_FALSE(m.base().has_value());
 
   // A reset of the bus loses a broadcast address; a fixed module keeps its own.
   TestModule& fixed = fixedModule(31, 0x40);
-  ASSERT_EQ(bexa().CCSetBaseAddress(30, 2, 0x38), 0);
-  ASSERT_EQ(bexa().BusResetModules(), 0);
+  ASSERT_EQ(call(bexa(), kDispCCSetBaseAddress, 30, 2, 0x38), 0);
+  ASSERT_EQ(call(bexa(), kDispBusResetModules), 0);
   EXPECT_FALSE(m.base().has_value());
   EXPECT_EQ(fixed.base(), 0x40);
   EXPECT_EQ(read(0x47), 0x40);
   // Fixed modules ignore the address broadcasts.
-  ASSERT_EQ(bexa().CCSetBaseAddress(31, 1, 0x50), 0);
+  ASSERT_EQ(call(bexa(), kDispCCSetBaseAddress, 31, 1, 0x50), 0);
   EXPECT_EQ(fixed.base(), 0x40);
 }
 
@@ -85,14 +88,14 @@ TEST_F(SimulatedModuleTest, SilentAndAbsentModules) {
   TestModule& m = fixedModule(30, 0x20);
   bool present = false;
   m.setSilent(true);
-  EXPECT_EQ(bexa().HLCheckPresence(0x20, present), 0);
+  EXPECT_EQ(call(bexa(), kDispHLCheckPresence, 0x20, present), 0);
   EXPECT_FALSE(present);
-  ASSERT_EQ(bexa().HLSendCommand(0x20, 4, 0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(call(bexa(), kDispHLSendCommand, 0x20, 4, 0, 0, 0, 0, 0), 0);
   EXPECT_TRUE(m.commands().empty());
   m.setSilent(false);
   m.setAbsent(true);
   // Its addresses are plain memory now.
-  ASSERT_EQ(bexa().BusWriteByte(0x26, 0x11), 0);
+  ASSERT_EQ(call(bexa(), kDispBusWriteByte, 0x26, 0x11), 0);
   EXPECT_EQ(read(0x26), 0x11);
   m.setAbsent(false);
   EXPECT_EQ(read(0x26), 0xCA);
@@ -115,32 +118,32 @@ class SimulatedUnitTest : public BexaFixture {
 
 TEST_F(SimulatedUnitTest, ScanFindsTheDemoModulesWithTheirNames) {
   open(3);
-  ASSERT_EQ(bexa().ModBuildList(), 0);
-  ASSERT_EQ(bexa().ModGetModuleCount(), 3);
-  EXPECT_EQ(bexa().ModGetModuleName(1), "Relay Module");
-  EXPECT_EQ(bexa().ModGetModuleName(2), "Sensor Module");
-  EXPECT_EQ(bexa().ModGetModuleName(3), "Sensor Module");
+  ASSERT_EQ(call(bexa(), kDispModBuildList), 0);
+  ASSERT_EQ(call(bexa(), kDispModGetModuleCount), 3);
+  EXPECT_EQ(call<std::string>(bexa(), kDispModGetModuleName, 1), "Relay Module");
+  EXPECT_EQ(call<std::string>(bexa(), kDispModGetModuleName, 2), "Sensor Module");
+  EXPECT_EQ(call<std::string>(bexa(), kDispModGetModuleName, 3), "Sensor Module");
   EXPECT_EQ(unit.sensor(1).base(), 32);
   EXPECT_EQ(unit.sensor(2).base(), 40);
   uint8_t modNum = 0;
-  ASSERT_EQ(bexa().ModGetModuleNum(sim::SensorModule::kIdent, 2, modNum), 0);
+  ASSERT_EQ(call(bexa(), kDispModGetModuleNum, sim::SensorModule::kIdent, 2, modNum), 0);
   EXPECT_EQ(modNum, 3);
 
   uint8_t r1 = 0, r2 = 0, r3 = 0, r4 = 0;
-  ASSERT_EQ(bexa().ModSendCommand(1, 1, true, 0x81, 0, 0, 0, r1, r2, r3, r4), 0);
+  ASSERT_EQ(call(bexa(), kDispModSendCommand, 1, 1, true, 0x81, 0, 0, 0, r1, r2, r3, r4), 0);
   EXPECT_EQ(unit.relay().relays(), 0x81);
-  ASSERT_EQ(bexa().ModSendCommand(3, 1, true, 2, 0, 0, 0, r1, r2, r3, r4), 0);
-  ASSERT_EQ(bexa().ModSendCommand(3, 2, false, 0, 0, 0, 0, r1, r2, r3, r4), 0);
+  ASSERT_EQ(call(bexa(), kDispModSendCommand, 3, 1, true, 2, 0, 0, 0, r1, r2, r3, r4), 0);
+  ASSERT_EQ(call(bexa(), kDispModSendCommand, 3, 2, false, 0, 0, 0, 0, r1, r2, r3, r4), 0);
   EXPECT_EQ(r1 * 256 + r2, unit.sensor(2).readingFor(2));
-  ASSERT_EQ(bexa().ModSendCommand(2, 1, true, 9, 0, 0, 0, r1, r2, r3, r4), 0);
+  ASSERT_EQ(call(bexa(), kDispModSendCommand, 2, 1, true, 9, 0, 0, 0, r1, r2, r3, r4), 0);
   uint8_t status = 0, err = 0, presence = 0;
-  ASSERT_EQ(bexa().ModGetStatus(2, status, err, presence), 0);
-  EXPECT_EQ(bexa().ModTranslateError(2, err), "Invalid channel");
+  ASSERT_EQ(call(bexa(), kDispModGetStatus, 2, status, err, presence), 0);
+  EXPECT_EQ(call<std::string>(bexa(), kDispModTranslateError, 2, err), "Invalid channel");
 
-  ASSERT_EQ(bexa().CCSetLanguage(1), 0);
-  EXPECT_EQ(bexa().ModGetModuleName(1), "Relaismodul");
-  ASSERT_EQ(bexa().CCSetLanguage(5), 0);
-  EXPECT_EQ(bexa().ModGetModuleName(1), "Relay Module");
+  ASSERT_EQ(call(bexa(), kDispCCSetLanguage, 1), 0);
+  EXPECT_EQ(call<std::string>(bexa(), kDispModGetModuleName, 1), "Relaismodul");
+  ASSERT_EQ(call(bexa(), kDispCCSetLanguage, 5), 0);
+  EXPECT_EQ(call<std::string>(bexa(), kDispModGetModuleName, 1), "Relay Module");
 }
 
 }  // namespace
