@@ -1,18 +1,21 @@
-// What the main panel does with the driver's Error event, by driver code and present panel
-// function (first matching row wins; "any" matches every function):
+// What the main panel does with the driver's Error event, by driver code and the output stage of
+// the present panel function (its row of function_table.h; first matching row wins; "any"
+// matches every function):
 //
-//   driver code        functions                                 action
-//   3                  8, 9, 11, 12                              output fault, result 2
+//   driver code        output stages                             action
+//   3                  HighCurrent (8, 9, 11, 12)                output fault, result 2
 //   32                 any                                       "Comms lost": the program ends
 //   33 .. 41, 43 .. 53 any                                       restart the unit
-//   42                 3, 6, 22                                  output fault, result 5
-//   42                 1, 2, 4, 5, 7 .. 12, 21, 23, 32           output fault, result 2
-//   55                 7, 10                                     output fault, result 2
-//   57                 8, 9, 11, 12                              output fault, result 8
-//   58                 8, 9, 11, 12                              output fault, result 9
+//   42                 HighVoltage, AmplitudeHighVolts           output fault, result 5
+//                      (3, 6, 22)
+//   42                 Source, LowCurrent, HighCurrent           output fault, result 2
+//                      (1, 2, 4, 5, 7 .. 12, 21, 23, 32)
+//   55                 LowCurrent (7, 10)                        output fault, result 2
+//   57                 HighCurrent                               output fault, result 8
+//   58                 HighCurrent                               output fault, result 9
 //   61                 any                                       output fault, result 6
-//   62                 3, 6                                      output fault, result 7
-//   72                 8, 9, 11, 12                              output fault, result 10
+//   62                 HighVoltage (3, 6)                        output fault, result 7
+//   72                 HighCurrent                               output fault, result 10
 //   any other code, or the function does not match               nothing
 #pragma once
 

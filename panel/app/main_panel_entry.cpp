@@ -1,6 +1,7 @@
 // Typing a value on the main panel: digits, decimal point, sign and backspace build the readout;
 // the unit, frequency and preset keys send it.
 #include "panel/app/main_panel_controller.h"
+#include "panel/model/function_table.h"
 #include "panel/model/numbers.h"
 #include "panel/model/value_checks.h"
 
@@ -10,10 +11,8 @@ namespace {
 
 constexpr uint32_t kBackspaceHoldMs = 500;
 constexpr uint32_t kStatusMs = 1500;
-constexpr uint8_t kCapacitance = 17, kInductance = 18;
-
 bool readsBack(uint8_t function) {
-  return function == kCapacitance || function == kInductance;
+  return functionFacts(function).has(kFlagReadsBack);
 }
 
 }  // namespace
@@ -38,28 +37,21 @@ void MainPanelController::onUnitKey(int index) {
 
 void MainPanelController::onAuxModifier() {
   runKey("btnAuxModifier_Click", [&] {
-    switch (model_.state.gFunction) {
-      case 4:
-      case 5:
-      case 6:
-      case 10:
-      case 11:
-      case 12:
-      case 32:
+    switch (functionFacts(model_.state.gFunction).modifiers) {
+      case ModifierKeys::FrequencyKHz:
+      case ModifierKeys::FrequencyHz:
         msSetFrequency(1, "Hz");
         break;
-      case 15:
-      case 16:
-      case 19:
-      case 20:
+      case ModifierKeys::Hidden:
         break;
-      case 24:
+      case ModifierKeys::SweepStep:
         cycleSweepStep();
         break;
-      case 33:
+      case ModifierKeys::DutyFrequency:
         msSetDutyCycleFreq(10000);
         break;
-      default:
+      case ModifierKeys::None:
+      case ModifierKeys::Polarity:
         msChangePolarityOfReadout();
         break;
     }

@@ -19,6 +19,7 @@
 //   amplitude functions: a graticule key's      that key; "d" and "s" press the DC and square
 //   first character                             wave keys
 #include "panel/app/main_panel_controller.h"
+#include "panel/model/function_table.h"
 
 namespace panel {
 
@@ -39,7 +40,7 @@ bool startsWith(const KeyButton* key, QChar typed) {
 }
 
 bool signedFunction(uint8_t f) {
-  return (f >= 1 && f <= 3) || (f >= 7 && f <= 9);
+  return functionFacts(f).has(kFlagKeyboardSign);
 }
 
 }  // namespace
@@ -82,7 +83,7 @@ void MainPanelController::msHandleKey(int keyAscii) {
     return runKey(
         "msOpenDevEntry", [&] { msOpenDevEntry(); }, false);
   if (keyAscii == kCtrlE && usable(v.btnFunc)) return pressMenuKey();
-  if (f >= 21 && f <= 23) {
+  if (functionFacts(f).page == KeyPage::Amplitude) {
     for (KeyButton* key : v.btnAmplGrats)
       if (startsWith(key, typed) && usable(key)) return key->click();
     if (typed.toLower() == QLatin1Char('d') && usable(v.btnAmplDC)) return v.btnAmplDC->click();

@@ -1,14 +1,17 @@
 // msSetControlsForModeAndFunction: which groups of the main panel a function shows, the captions
 // and enabling of its unit and modifier keys, the covers over the deviation and frequency
-// displays, the marked preset, the title and the range.
+// displays, the marked preset, the title and the range. A function names its key page and its
+// modifier keys in the function table (function_table.h); the pages and key sets are here.
 #include <QColor>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "panel/app/main_panel_controller.h"
+#include "panel/model/function_table.h"
 #include "panel/model/presets.h"
 #include "panel/qt/panel_style.h"
 
@@ -26,65 +29,73 @@ constexpr QRgb kAmplGratsTextColour = 0xFF404000;  // olive
 constexpr double kModifierPoints = 20;
 constexpr double kAuxPoints = 36;
 
-// What a function shows below the readout.
-enum class Page {
-  Unchanged,
-  Numeric,
-  Resistors,
-  Capacitors,
-  Inductors,
-  Amplitude,
-  ScopeFrequency,
-  ScopePeriod,
-  FastRise,
-  Conductance,
-};
-
-struct FunctionSpan {
-  uint8_t first;
-  uint8_t last;
-};
-
+// The groups each key page shows, whether the deviation display stays uncovered, the preset
+// group whose active key is marked, the preset keys that only some of its functions show (the
+// first of them also needs nano-siemens / giga-ohms allowed when `nanoSwitch`), and whether the
+// page ends any entry. One row per page; a page without a row (Unchanged) changes nothing.
 struct PageRow {
-  FunctionSpan functions;
-  Page page;
-};
-
-// One row per line of the layout table; the functions not named are numeric.
-constexpr PageRow kPageRows[] = {
-    {{13, 14}, Page::Resistors}, {{17, 17}, Page::Capacitors},     {{18, 18}, Page::Inductors},
-    {{21, 23}, Page::Amplitude}, {{30, 30}, Page::ScopeFrequency}, {{31, 31}, Page::ScopePeriod},
-    {{34, 34}, Page::FastRise},  {{35, 36}, Page::Conductance},    {{0, 0}, Page::Unchanged},
-    {{25, 29}, Page::Unchanged},
-};
-
-struct PageGroups {
-  Page page;
+  KeyPage page;
   std::vector<Group> groups;
   bool deviationShown;
+  std::optional<PresetGroup> marked;
+  std::vector<const char*> widePresets;
+  bool nanoSwitch;
+  bool endsEntry;
 };
 
-const PageGroups kPageGroups[] = {
-    {Page::Numeric, {&V::fraNumericKeypad, &V::fraDevKnob, &V::fraModifiers, &V::fraUnits}, true},
-    {Page::Resistors, {&V::fraPasRes}, false},
-    {Page::Capacitors, {&V::fraCap}, false},
-    {Page::Inductors, {&V::fraInd}, false},
-    {Page::Amplitude,
-     {&V::fraDevKnob, &V::fraAmplitude1, &V::fraAmplitude2, &V::fraAmplitude3},
+const PageRow kPageRows[] = {
+    {KeyPage::Numeric,
+     {&V::fraNumericKeypad, &V::fraDevKnob, &V::fraModifiers, &V::fraUnits},
+     true,
+     std::nullopt,
+     {},
+     false,
+     false},
+    {KeyPage::Resistors,
+     {&V::fraPasRes},
+     false,
+     PresetGroup::Resistors,
+     {"btn1GR", "btn100kR", "btn1MR", "btn10MR", "btn100MR"},
+     true,
      true},
-    {Page::ScopeFrequency, {&V::fraFreqRange}, false},
-    {Page::ScopePeriod, {&V::fraPeriodRange}, false},
-    {Page::FastRise, {&V::fraFastRise}, false},
-    {Page::Conductance, {&V::fraConductance}, false},
+    {KeyPage::Capacitors, {&V::fraCap}, false, PresetGroup::Capacitors, {}, false, true},
+    {KeyPage::Inductors, {&V::fraInd}, false, PresetGroup::Inductors, {}, false, true},
+    {KeyPage::Amplitude,
+     {&V::fraDevKnob, &V::fraAmplitude1, &V::fraAmplitude2, &V::fraAmplitude3},
+     true,
+     std::nullopt,
+     {},
+     false,
+     false},
+    {KeyPage::ScopeFrequency,
+     {&V::fraFreqRange},
+     false,
+     PresetGroup::Frequencies,
+     {"btnFreq20MHz", "btnFreq50MHz", "btnFreq100MHz"},
+     false,
+     false},
+    {KeyPage::ScopePeriod,
+     {&V::fraPeriodRange},
+     false,
+     PresetGroup::Periods,
+     {"btnPer10ns", "btnPer20ns", "btnPer50ns"},
+     false,
+     false},
+    {KeyPage::FastRise, {&V::fraFastRise}, false, std::nullopt, {}, false, false},
+    {KeyPage::Conductance,
+     {&V::fraConductance},
+     false,
+     PresetGroup::Conductances,
+     {"btnCond1nS", "btnCond10nS", "btnCond100nS", "btnCond1uS", "btnCond10uS"},
+     true,
+     false},
 };
 
-// Functions without the zero output key.
-constexpr FunctionSpan kNoZeroOutput[] = {{13, 14}, {17, 20}, {24, 24}, {30, 31}, {33, 36}};
-
-// The numeric page's modifier keys and frequency display, by function.
+// The numeric page's modifier keys and frequency display, one row per set of modifier keys; a
+// function whose keys have no row (ModifierKeys::None) leaves them as they are.
 enum class AuxEnabled { Always, WhileEntry };
 struct ModifierRow {
-  std::vector<FunctionSpan> functions;
+  ModifierKeys keys;
   const char* aux;  // btnAuxModifier; nullptr: hidden
   AuxEnabled auxEnabled;
   double auxPoints;
@@ -96,101 +107,34 @@ struct ModifierRow {
   bool dutyGraph;
 };
 
-const ModifierRow kModifierRows[] = {
-    {{{1, 3}, {7, 9}, {37, 45}},
-     "+/-",
-     AuxEnabled::Always,
-     kAuxPoints,
-     nullptr,
-     false,
-     nullptr,
-     nullptr,
-     0,
+constexpr ModifierRow kModifierRows[] = {
+    {ModifierKeys::Polarity, "+/-", AuxEnabled::Always, kAuxPoints, nullptr, false, nullptr,
+     nullptr, 0, false},
+    {ModifierKeys::FrequencyKHz, "Hz", AuxEnabled::WhileEntry, kAuxPoints, "kHz", true, nullptr,
+     nullptr, 0, false},
+    {ModifierKeys::FrequencyHz, "Hz", AuxEnabled::WhileEntry, kAuxPoints, nullptr, true, nullptr,
+     nullptr, 0, false},
+    {ModifierKeys::Hidden, nullptr, AuxEnabled::Always, kAuxPoints, nullptr, false, nullptr,
+     nullptr, 0, false},
+    {ModifierKeys::SweepStep, "+/-10MHz", AuxEnabled::Always, 15, nullptr, false, "+", "-", 20,
      false},
-    {{{4, 4}, {32, 32}},
-     "Hz",
-     AuxEnabled::WhileEntry,
-     kAuxPoints,
-     "kHz",
-     true,
-     nullptr,
-     nullptr,
-     0,
-     false},
-    {{{5, 6}, {10, 12}},
-     "Hz",
-     AuxEnabled::WhileEntry,
-     kAuxPoints,
-     nullptr,
-     true,
-     nullptr,
-     nullptr,
-     0,
-     false},
-    {{{15, 16}, {19, 20}},
-     nullptr,
-     AuxEnabled::Always,
-     kAuxPoints,
-     nullptr,
-     false,
-     nullptr,
-     nullptr,
-     0,
-     false},
-    {{{24, 24}}, "+/-10MHz", AuxEnabled::Always, 15, nullptr, false, "+", "-", 20, false},
-    {{{33, 33}}, "10kHz", AuxEnabled::Always, 26, nullptr, true, "100Hz", "1kHz", 26, true},
+    {ModifierKeys::DutyFrequency, "10kHz", AuxEnabled::Always, 26, nullptr, true, "100Hz", "1kHz",
+     26, true},
 };
 
-bool in(FunctionSpan span, uint8_t f) {
-  return f >= span.first && f <= span.last;
-}
-
-Page pageOf(uint8_t function) {
+const PageRow* pageRowOf(uint8_t function) {
+  const KeyPage page = functionFacts(function).page;
   for (const PageRow& row : kPageRows)
-    if (in(row.functions, function)) return row.page;
-  return Page::Numeric;
-}
-
-const PageGroups* groupsOf(Page page) {
-  for (const PageGroups& g : kPageGroups)
-    if (g.page == page) return &g;
+    if (row.page == page) return &row;
   return nullptr;
 }
 
 const ModifierRow* modifiersOf(uint8_t function) {
+  const ModifierKeys keys = functionFacts(function).modifiers;
   for (const ModifierRow& row : kModifierRows)
-    for (FunctionSpan span : row.functions)
-      if (in(span, function)) return &row;
+    if (row.keys == keys) return &row;
   return nullptr;
 }
-
-// The preset keys a function may hide, and whether they are shown.
-struct PresetShown {
-  uint8_t function;
-  std::vector<const char*> keys;
-  bool shown;
-  bool nanoSwitch;  // the first key also needs nano-siemens / giga-ohms allowed ("NOG")
-};
-
-const PresetShown kPresetVisibility[] = {
-    {13, {"btn1GR", "btn100kR", "btn1MR", "btn10MR", "btn100MR"}, true, true},
-    {14, {"btn1GR", "btn100kR", "btn1MR", "btn10MR", "btn100MR"}, false, false},
-    {35, {"btnCond1nS", "btnCond10nS", "btnCond100nS", "btnCond1uS", "btnCond10uS"}, true, true},
-    {36, {"btnCond1nS", "btnCond10nS", "btnCond100nS", "btnCond1uS", "btnCond10uS"}, false, false},
-    {30, {"btnFreq20MHz", "btnFreq50MHz", "btnFreq100MHz"}, true, false},
-    {31, {"btnPer10ns", "btnPer20ns", "btnPer50ns"}, true, false},
-};
-
-struct MarkedGroup {
-  uint8_t first;
-  uint8_t last;
-  PresetGroup group;
-};
-constexpr MarkedGroup kMarkedGroups[] = {
-    {13, 14, PresetGroup::Resistors}, {17, 17, PresetGroup::Capacitors},
-    {18, 18, PresetGroup::Inductors}, {30, 30, PresetGroup::Frequencies},
-    {31, 31, PresetGroup::Periods},   {35, 36, PresetGroup::Conductances},
-};
 
 QString qs(const std::string& text) {
   return QString::fromStdString(text);
@@ -229,12 +173,9 @@ void MainPanelController::layOut() {
   v.btnAuxModifier2->setFontSize(kAuxPoints);
   v.btnAuxModifier2->hide();
 
-  bool zeroShown = true;
-  for (FunctionSpan span : kNoZeroOutput) zeroShown = zeroShown && !in(span, s.gFunction);
-  v.btnZeroOutput->setVisible(zeroShown);
+  v.btnZeroOutput->setVisible(!functionFacts(s.gFunction).has(kFlagNoZeroKey));
 
-  const Page page = pageOf(s.gFunction);
-  if (const PageGroups* shown = groupsOf(page)) {
+  if (const PageRow* shown = pageRowOf(s.gFunction)) {
     for (QWidget* group : v.groups()) {
       const bool on = std::any_of(shown->groups.begin(), shown->groups.end(),
                                   [&](Group g) { return v.*g == group; });
@@ -242,14 +183,14 @@ void MainPanelController::layOut() {
     }
     v.picHideDeviation->setVisible(!shown->deviationShown);
     v.picHideFreq->setVisible(true);
-    switch (page) {
-      case Page::Numeric:
+    switch (shown->page) {
+      case KeyPage::Numeric:
         layOutNumeric();
         break;
-      case Page::Amplitude:
+      case KeyPage::Amplitude:
         layOutAmplitude();
         break;
-      case Page::FastRise:
+      case KeyPage::FastRise:
         model_.readout.endEntry();
         v.txtRiseTimens->setFocus();
         break;
@@ -284,7 +225,7 @@ void MainPanelController::layOutNumeric() {
   const bool outputOn = model_.calibrator.gfGetOutputValue() != 0;
   for (KeyButton* key : units) key->setEnabled(entry);
   v.btnBackspace->setEnabled(entry);
-  const bool steps = !entry || s.gFunction == 33;
+  const bool steps = !entry || functionFacts(s.gFunction).modifiers == ModifierKeys::DutyFrequency;
   v.btnTimesTen->setEnabled(steps);
   v.btnDivideTen->setEnabled(steps);
   for (KeyButton* key : {v.btnDevPlus, v.btnDevMinus, v.btnDevZero})
@@ -319,16 +260,15 @@ void MainPanelController::layOutNumeric() {
 void MainPanelController::layOutPresets() {
   MainPanelView& v = view_;
   const OutputState& s = model_.state;
-  for (const PresetShown& row : kPresetVisibility) {
-    if (row.function != s.gFunction) continue;
-    for (size_t i = 0; i < row.keys.size(); ++i) {
-      const PresetButton* p = v.preset(row.keys[i]);
-      if (!p) continue;
-      const bool nanoHidden = i == 0 && row.nanoSwitch && switches_.noNanoSiemens;
-      p->key->setVisible(row.shown && !nanoHidden);
-    }
+  const PageRow* row = pageRowOf(s.gFunction);
+  const bool wide = functionFacts(s.gFunction).has(kFlagWidePresets);
+  for (size_t i = 0; row && i < row->widePresets.size(); ++i) {
+    const PresetButton* p = v.preset(row->widePresets[i]);
+    if (!p) continue;
+    const bool nanoHidden = i == 0 && row->nanoSwitch && switches_.noNanoSiemens;
+    p->key->setVisible(wide && !nanoHidden);
   }
-  if (s.gFunction == 30) {
+  if (row && row->page == KeyPage::ScopeFrequency) {
     v.btnFreqRange3->setCaption("200kHz- 100MHz");
     for (int page = 1; page <= 3; ++page) {
       v.frequencyPage(page)->setVisible(page == mnFreqPage_);
@@ -336,7 +276,7 @@ void MainPanelController::layOutPresets() {
                     page == mnFreqPage_ ? kMarkedTextColour : kPageTextColour);
     }
   }
-  if (s.gFunction == 31) {
+  if (row && row->page == KeyPage::ScopePeriod) {
     v.btnPerRange1->setCaption(QString::fromUtf8("10ns -   5µs"));
     for (int page = 1; page <= 3; ++page) {
       v.periodPage(page)->setVisible(page == mnPeriodPage_);
@@ -348,7 +288,7 @@ void MainPanelController::layOutPresets() {
   // Fixed resistors, capacitors and inductors end any entry; every preset page shows the output
   // (written again when an entry ended: the readout then reads as a value with its units).
   bool ended = false;
-  if (s.gFunction == 13 || s.gFunction == 14 || s.gFunction == 17 || s.gFunction == 18) {
+  if (row && row->endsEntry) {
     ended = model_.readout.entryPending();
     model_.readout.endEntry();
   }
@@ -356,11 +296,10 @@ void MainPanelController::layOutPresets() {
 }
 
 void MainPanelController::markActivePresets() {
-  const uint8_t f = model_.state.gFunction;
-  for (const MarkedGroup& g : kMarkedGroups) {
-    if (f < g.first || f > g.last) continue;
-    const int active = activePreset(g.group, model_.calibrator.gfGetOutputValue());
-    const auto keys = presetKeys(g.group);
+  const PageRow* row = pageRowOf(model_.state.gFunction);
+  if (row && row->marked) {
+    const int active = activePreset(*row->marked, model_.calibrator.gfGetOutputValue());
+    const auto keys = presetKeys(*row->marked);
     for (size_t i = 0; i < keys.size(); ++i) {
       if (const PresetButton* p = view_.preset(keys[i].name))
         setTextColour(p->key, int(i) == active ? kMarkedTextColour : kKeyTextColour);

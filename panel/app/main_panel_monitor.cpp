@@ -3,16 +3,17 @@
 // Current board runs hot) and the overload indicator ("Output Error!" blinking in place of the
 // function and range titles while the driver reports an overload).
 //
-//   functions                                          temperature shown
-//   1 .. 7, 10, 15, 16, 21 .. 23, 27 .. 29, 32, 37 ..  V-Source board (source 0)
-//   8, 9, 11, 12                                       High Current board (source 4): above
-//                                                      50 °C three beeps and a red warning
-//   the others                                         none
+//   temperature column of the function   shown
+//   VoltageSource                        V-Source board (source 0)
+//   HighCurrent                          High Current board (source 4): above 50 °C three
+//                                        beeps and a red warning
+//   None                                 nothing
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
 
 #include "panel/app/main_panel_controller.h"
+#include "panel/model/function_table.h"
 #include "panel/model/numbers.h"
 
 namespace panel {
@@ -33,10 +34,14 @@ constexpr char kWarningText[] = "WARNING HIGH TEMPERATURE!";
 
 // The column shown for a function; -1 for none.
 int temperatureColumn(uint8_t f) {
-  if (f == 8 || f == 9 || f == 11 || f == 12) return kHighCurrentColumn;
-  if ((f >= 1 && f <= 7) || f == 10 || f == 15 || f == 16 || (f >= 21 && f <= 23) ||
-      (f >= 27 && f <= 29) || f == 32 || (f >= 37 && f <= 45))
-    return kVSourceColumn;
+  switch (functionFacts(f).temperature) {
+    case Temperature::HighCurrent:
+      return kHighCurrentColumn;
+    case Temperature::VoltageSource:
+      return kVSourceColumn;
+    case Temperature::None:
+      break;
+  }
   return -1;
 }
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include "panel/app/main_panel_controller.h"
+#include "panel/model/function_table.h"
 #include "panel/model/value_checks.h"
 
 namespace panel {
@@ -19,7 +20,6 @@ namespace {
 constexpr uint32_t kStatusMs = 1500;
 constexpr uint32_t kRepeatMasterMs = 10;
 constexpr int16_t kDevKeyStepPPM = 10;
-constexpr uint8_t kSweep = 24, kDutyCycle = 33, kCapacitance = 17, kInductance = 18;
 constexpr int kRepeatDown = 1, kRepeatUp = 2;
 
 struct SweepStep {
@@ -34,13 +34,13 @@ constexpr SweepStep kSweepSteps[] = {{"+/-1MHz", 1}, {"+/-10MHz", 10}, {"+/-100M
 
 void MainPanelController::onTimesTen() {
   runKey("msTimesTenOutput", [&] {
-    const uint8_t f = model_.state.gFunction;
-    if (f == kDutyCycle) {
+    const ModifierKeys keys = functionFacts(model_.state.gFunction).modifiers;
+    if (keys == ModifierKeys::DutyFrequency) {
       msSetDutyCycleFreq(100);
       return;
     }
     if (model_.readout.entryPending()) return;
-    if (f == kSweep)
+    if (keys == ModifierKeys::SweepStep)
       msSetStepPlusX(sweepStep());
     else
       msTimesTenOutput();
@@ -49,13 +49,13 @@ void MainPanelController::onTimesTen() {
 
 void MainPanelController::onDivideTen() {
   runKey("msDivideTenOutput", [&] {
-    const uint8_t f = model_.state.gFunction;
-    if (f == kDutyCycle) {
+    const ModifierKeys keys = functionFacts(model_.state.gFunction).modifiers;
+    if (keys == ModifierKeys::DutyFrequency) {
       msSetDutyCycleFreq(1000);
       return;
     }
     if (model_.readout.entryPending()) return;
-    if (f == kSweep)
+    if (keys == ModifierKeys::SweepStep)
       msSetStepMinusX(sweepStep());
     else
       msDivideTenOutput();
@@ -186,7 +186,7 @@ int16_t MainPanelController::msZeroOutput() {
     result = cal.gfSetOutputValue(zeroValueFor(s.gFunction, model_.tables.function(s.gFunction)),
                                   changed);
   }
-  if (s.gFunction == kCapacitance || s.gFunction == kInductance) cal.gfReadBackOutput();
+  if (functionFacts(s.gFunction).has(kFlagReadsBack)) cal.gfReadBackOutput();
   busy(false);
   if (result != kNoError) {
     msShowStatus(result, kStatusMs, false);

@@ -1,8 +1,10 @@
 #include "panel/model/calibrator.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
+#include "panel/model/function_table.h"
 #include "panel/model/numbers.h"
 #include "panel/model/unit_conversion.h"
 
@@ -15,53 +17,44 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // The terminal a switch moves to: a fixed one, the base function's, or the present one.
 constexpr uint8_t kBaseTerminal = 0;
 constexpr uint8_t kSameTerminal = 255;
-constexpr uint8_t kBaseFunction = 0;
 
 enum class FreqRule { Any, Above20k, UpTo20k };
 
+using F = Function;
+
+// The moves of automatic switching: from any of the present functions, for a value in the
+// window, to another function (or back to the base one) and terminal.
+using Family = std::array<F, 3>;  // NoFunction fills
+constexpr F kNone = F::NoFunction;
+constexpr Family kDcVolts{F::DcVolts2Wire, F::DcVolts4Wire};
+constexpr Family kAcVolts{F::AcVolts2Wire, F::AcVolts4Wire, F::AcVoltsHiFreq};
+constexpr Family kDcCurrents{F::DcLowCurrent, F::DcCurrent2A, F::DcCurrent20A};
+constexpr Family kAcCurrents{F::AcLowCurrent, F::AcCurrent2A, F::AcCurrent20A};
+
 struct SwitchRow {
-  uint8_t from[3];  // present functions (0 fills)
-  double above;     // v > above
-  double upTo;      // v <= upTo
+  Family from;
+  double above;  // v > above
+  double upTo;   // v <= upTo
   FreqRule freq;
-  uint8_t function;  // kBaseFunction: the base
+  F function;  // NoFunction: the base
   uint8_t terminal;
 };
 
 constexpr SwitchRow kSwitchRows[] = {
-    {{1, 2, 0}, 22, kInf, FreqRule::Any, 3, 1},
-    {{3, 0, 0}, -kInf, 22, FreqRule::Any, kBaseFunction, kBaseTerminal},
-    {{4, 5, 32}, 20.2, kInf, FreqRule::Any, 6, 1},
-    {{4, 5, 32}, -kInf, 20.2, FreqRule::Above20k, 32, 10},
-    {{4, 5, 32}, -kInf, 20.2, FreqRule::UpTo20k, 4, 1},
-    {{6, 0, 0}, -kInf, 20.2, FreqRule::Any, kBaseFunction, kBaseTerminal},
-    {{7, 8, 9}, -kInf, 0.22, FreqRule::Any, kBaseFunction, kBaseTerminal},
-    {{7, 8, 9}, 0.22, 2.2, FreqRule::Any, 8, 4},
-    {{7, 8, 9}, 2.2, kInf, FreqRule::Any, 9, 4},
-    {{10, 11, 12}, -kInf, 0.22, FreqRule::Any, kBaseFunction, kBaseTerminal},
-    {{10, 11, 12}, 0.22, 2.2, FreqRule::Any, 11, 4},
-    {{10, 11, 12}, 2.2, kInf, FreqRule::Any, 12, 4},
-    {{21, 0, 0}, 22, kInf, FreqRule::Any, 22, kSameTerminal},
-    {{22, 0, 0}, -kInf, 22, FreqRule::Any, 21, kSameTerminal},
-};
-
-struct BaseRow {
-  uint8_t code;
-  uint8_t base;
-};
-constexpr BaseRow kBaseRows[] = {{3, 1}, {6, 4}, {8, 7}, {9, 7}, {11, 10}, {12, 10}, {22, 21}};
-
-// The frequency window of gfSetACFrequency; a high of 0 on function 32 means the present
-// range's MaxACFreq.
-struct FreqLimit {
-  uint8_t function;
-  double low;
-  double high;
-  bool forceHz;
-};
-constexpr FreqLimit kFreqLimits[] = {
-    {4, 10, 20000, false}, {5, 10, 20000, false}, {6, 40, 1000, true}, {10, 10, 1000, false},
-    {11, 20, 500, false},  {12, 20, 500, false},  {32, 10, 0, false},
+    {kDcVolts, 22, kInf, FreqRule::Any, F::DcHighVolts, 1},
+    {{F::DcHighVolts}, -kInf, 22, FreqRule::Any, kNone, kBaseTerminal},
+    {kAcVolts, 20.2, kInf, FreqRule::Any, F::AcHighVolts, 1},
+    {kAcVolts, -kInf, 20.2, FreqRule::Above20k, F::AcVoltsHiFreq, 10},
+    {kAcVolts, -kInf, 20.2, FreqRule::UpTo20k, F::AcVolts2Wire, 1},
+    {{F::AcHighVolts}, -kInf, 20.2, FreqRule::Any, kNone, kBaseTerminal},
+    {kDcCurrents, -kInf, 0.22, FreqRule::Any, kNone, kBaseTerminal},
+    {kDcCurrents, 0.22, 2.2, FreqRule::Any, F::DcCurrent2A, 4},
+    {kDcCurrents, 2.2, kInf, FreqRule::Any, F::DcCurrent20A, 4},
+    {kAcCurrents, -kInf, 0.22, FreqRule::Any, kNone, kBaseTerminal},
+    {kAcCurrents, 0.22, 2.2, FreqRule::Any, F::AcCurrent2A, 4},
+    {kAcCurrents, 2.2, kInf, FreqRule::Any, F::AcCurrent20A, 4},
+    {{F::Amplitude}, 22, kInf, FreqRule::Any, F::AmplitudeHighVolts, kSameTerminal},
+    {{F::AmplitudeHighVolts}, -kInf, 22, FreqRule::Any, F::Amplitude, kSameTerminal},
 };
 
 // What the scope generators really produce for a value sent.
@@ -80,24 +73,17 @@ constexpr ActualValue kActualPeriods[] = {
     {0.9, 0.99883}, {0.49, 0.499415}, {0.19, 0.200232},
 };
 
-constexpr uint8_t kScopeFrequency = 30, kScopePeriod = 31, kDutyCycle = 33, kFrequency = 19;
 constexpr uint32_t kSettleAfterSelectMs = 600;
 constexpr double kSelectACFreq = 200;
 constexpr double kSelectDutyFreq = 100;
 constexpr int32_t kDevPPMLimit = 99999;
 
-bool isACFunction(uint8_t f) {
-  return (f >= 4 && f <= 6) || (f >= 10 && f <= 12);
-}
-bool resendsFrequencyOnSwitch(uint8_t f) {
-  return isACFunction(f) || f == 32;
-}
-bool resendsFrequencyOnRange(uint8_t f) {
-  return f == 4 || f == 5 || f == 32;
+bool has(uint8_t function, FunctionFlag flag) {
+  return functionFacts(function).has(flag);
 }
 
 double actualScopeValue(uint8_t function, double v) {
-  if (function == kScopeFrequency) {
+  if (function == code(F::Frequency100MHz)) {
     for (const ActualValue& a : kActualFrequencies)
       if (v < a.limit) return a.actual;
   } else {
@@ -126,9 +112,7 @@ Calibrator::Calibrator(OutputState& state, CalibratorTables& tables, const Panel
     : state_(state), tables_(tables), texts_(texts), hw_(hw), host_(host), report_(report) {}
 
 uint8_t Calibrator::baseFunctionOf(uint8_t code) {
-  for (const BaseRow& row : kBaseRows)
-    if (row.code == code) return row.base;
-  return code;
+  return panel::baseFunctionOf(code);
 }
 
 void Calibrator::report(const char* routine, int code, std::string_view description) {
@@ -239,8 +223,8 @@ int16_t Calibrator::gfSelectFunction(uint8_t code, int16_t scopeMode) {
   s.gOutputReady = true;
   host_.wait(kSettleAfterSelectMs);
 
-  if (isACFunction(s.gFunction)) gfSetPanelFrequency(kSelectACFreq, "Hz");
-  if (s.gFunction == kDutyCycle) gfSetDutyCycleFreq(kSelectDutyFreq);
+  if (has(s.gFunction, kFlagSelectAt200Hz)) gfSetPanelFrequency(kSelectACFreq, "Hz");
+  if (s.gFunction == panel::code(F::DutyCycle)) gfSetDutyCycleFreq(kSelectDutyFreq);
   s.gOutputValue = 0;
   gfSetZeroDeviation();
   host_.setBusyPointer(false);
@@ -254,12 +238,12 @@ Calibrator::Switch Calibrator::switchFor(double v) const {
   const double f = std::fabs(s.gACFreq);
   for (const SwitchRow& row : kSwitchRows) {
     bool from = false;
-    for (uint8_t code : row.from) from = from || (code != 0 && code == s.gFunction);
+    for (F f : row.from) from = from || (f != kNone && code(f) == s.gFunction);
     if (!from || !(v > row.above && v <= row.upTo)) continue;
     if (row.freq == FreqRule::Above20k && !(f > 20000)) continue;
     if (row.freq == FreqRule::UpTo20k && !(f <= 20000)) continue;
-    if (row.function == kBaseFunction) return {s.gBaseFunction, s.gBaseTerminal};
-    return {row.function, row.terminal == kSameTerminal ? s.gTerminal : row.terminal};
+    if (row.function == kNone) return {s.gBaseFunction, s.gBaseTerminal};
+    return {code(row.function), row.terminal == kSameTerminal ? s.gTerminal : row.terminal};
   }
   return {s.gFunction, s.gTerminal};
 }
@@ -269,10 +253,8 @@ bool Calibrator::largeStep(uint8_t function, double newValue, double presentValu
   const double n = std::fabs(newValue);
   const double o = std::fabs(presentValue);
   const bool bigChange = std::fabs(newValue - presentValue) > o * 10 / 100;
-  const bool volts =
-      (function >= 1 && function <= 6) || function == 21 || function == 22 || function == 32;
-  const bool amps = function >= 7 && function <= 12;
-  return (volts && n >= 40 && bigChange) || (amps && n >= 2 && bigChange);
+  const double confirmAbove = functionFacts(function).confirmAbove;
+  return confirmAbove != 0 && n >= confirmAbove && bigChange;
 }
 
 bool Calibrator::confirm(const InterlockRequest& request) {
@@ -362,7 +344,7 @@ int16_t Calibrator::setOutputValue(double newValue, bool& changed, int32_t undoD
       }
       hw_.hwSetTerminalFunction(s.gTerminal, s.gFunction);
       s.gRange = 1;
-      if (resendsFrequencyOnSwitch(s.gFunction))
+      if (has(s.gFunction, kFlagAcFrequency))
         gfSetACFrequency(s.gACFreq, s.gACFreqUnits, s.gTerminal);
     }
 
@@ -396,7 +378,7 @@ int16_t Calibrator::setOutputValue(double newValue, bool& changed, int32_t undoD
       s.gRange = r;
       hw_.hwSetOutput(s.gTerminal, 0, true, true);
       hw_.hwSetTerminalRange(s.gTerminal, tables_.range(s.gFunction, r).RangeCode);
-      if (resendsFrequencyOnRange(s.gFunction))
+      if (has(s.gFunction, kFlagFrequencyPerRange))
         gfSetACFrequency(s.gACFreq, s.gACFreqUnits, s.gTerminal);
     }
 
@@ -408,7 +390,7 @@ int16_t Calibrator::setOutputValue(double newValue, bool& changed, int32_t undoD
     }
 
     // 11. The scope generators report what they really produce.
-    if (s.gFunction == kScopeFrequency || s.gFunction == kScopePeriod) {
+    if (s.gFunction == code(F::Frequency100MHz) || s.gFunction == code(F::Period100MHz)) {
       double actualScaled = 0;
       std::string actualUnits;
       if (gfConvertToSensibleUnits(actualScopeValue(s.gFunction, v), actualScaled, actualUnits) ==
@@ -463,11 +445,11 @@ int16_t Calibrator::gfSetACFrequency(double hz, std::string_view units, uint8_t 
   OutputState& s = state_;
   double low = 0, high = 0;
   bool forceHz = false;
-  for (const FreqLimit& l : kFreqLimits) {
-    if (l.function != s.gFunction) continue;
-    low = l.low;
-    high = l.high != 0 ? l.high : tables_.range(s.gFunction, s.gRange).MaxACFreq;
-    forceHz = l.forceHz;
+  if (has(s.gFunction, kFlagAcFrequency)) {
+    const AcFrequency& window = functionFacts(s.gFunction).acFrequency;
+    low = window.low;
+    high = window.high != 0 ? window.high : tables_.range(s.gFunction, s.gRange).MaxACFreq;
+    forceHz = window.forceHz;
   }
   s.gACFreqUnits = forceHz ? "Hz" : std::string(units);
   double f = std::isnan(hz) ? low : hz;
@@ -488,12 +470,12 @@ int16_t Calibrator::gfSetPanelFrequency(double hz, std::string_view units) {
   s.gACFreqUnits = std::string(units);
   bool changed = false, applied = false;
   const bool crosses = (s.gACFreq > 20000 && hz < 20001) || (s.gACFreq < 20001 && hz > 20000);
-  if ((s.gFunction == 4 || s.gFunction == 32) && crosses) {
+  if (has(s.gFunction, kFlagFrequencyPair) && crosses) {
     s.gACFreq = hz;
     setOutputValue(gfGetOutputValue(), changed, s.gDevPPM, applied);
     // When the move did not happen (cancelled or refused), the frequency of the function that
     // stays is the one it had.
-    const bool onHiFreq = s.gFunction == 32;
+    const bool onHiFreq = s.gFunction == code(F::AcVoltsHiFreq);
     if (onHiFreq != (s.gACFreq > 20000) || !applied) {
       s.gACFreq = prevFreq;
       s.gACFreqUnits = prevUnits;
@@ -511,8 +493,8 @@ int16_t Calibrator::gfSetDutyCycleFreq(double hz) {
   int16_t result = kNoError;
   {
     // The signal's frequency is sent as the output of the frequency function.
-    Restore<uint8_t> back(s.gFunction, kDutyCycle);
-    s.gFunction = kFrequency;
+    Restore<uint8_t> back(s.gFunction, code(F::DutyCycle));
+    s.gFunction = code(F::Frequency);
     hw_.hwSetOutput(s.gTerminal, hz, true, false);
     double scaled = 0;
     std::string units;

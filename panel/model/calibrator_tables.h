@@ -1,6 +1,6 @@
 // The two tables the output model is built on: one FunctionDef per panel function code (1 to
-// 45; codes 25 to 29 and every code above 45 stay empty) and one RangeDef per range of each
-// function, plus the status texts of the model's result codes.
+// 45, from the rows of function_table.h; codes 25 to 29 and every code above 45 stay empty) and
+// one RangeDef per range of each function, plus the status texts of the model's result codes.
 //
 // Panel function codes 1 to 32 are the driver's own; 33 to 45 exist only in the panel and are
 // mapped onto driver functions by the access layer (instrument_access.h). Values are in base

@@ -2,33 +2,19 @@
 
 #include <cmath>
 
+#include "panel/model/function_table.h"
+
 namespace panel {
 namespace {
 
 constexpr char kModule[] = "modHW";
 
-struct FunctionMapping {
-  uint8_t panelFunction;
-  uint8_t driverFunction;
-  uint8_t attribute1;  // 0: none sent
-};
-
-// The panel-only functions, one row per code.
-constexpr FunctionMapping kMappings[] = {
-    {33, 30, 0}, {34, 30, 0}, {35, 13, 0}, {36, 14, 0}, {37, 28, 1}, {38, 29, 2}, {39, 29, 3},
-    {40, 29, 4}, {41, 29, 5}, {42, 29, 6}, {43, 29, 7}, {44, 29, 8}, {45, 29, 9},
-};
-
-constexpr uint8_t kDutyCycle = 33, kBandwidth = 34, kConductance2W = 35, kConductance4W = 36;
 constexpr double kBandwidthOutput = 10'000'000;
 constexpr uint8_t kShowStateMarked = 2;
 constexpr uint8_t kWaveformDC = 3, kWaveformSquare = 4;
 
-bool isAmplitude(uint8_t f) {
-  return f >= 21 && f <= 23;
-}
-bool isConductance(uint8_t f) {
-  return f == kConductance2W || f == kConductance4W;
+OutputPath outputPath(uint8_t f) {
+  return functionFacts(f).output;
 }
 
 }  // namespace
@@ -44,15 +30,13 @@ InstrumentAccess::InstrumentAccess(DriverCalls& driver, OutputState& state,
       report_(report) {}
 
 uint8_t InstrumentAccess::driverFunction(uint8_t panelFunction) {
-  for (const FunctionMapping& m : kMappings)
-    if (m.panelFunction == panelFunction) return m.driverFunction;
-  return panelFunction;
+  return driverFunctionOf(panelFunction);
 }
 
 std::optional<uint8_t> InstrumentAccess::attribute1(uint8_t panelFunction) {
-  for (const FunctionMapping& m : kMappings)
-    if (m.panelFunction == panelFunction && m.attribute1 != 0) return m.attribute1;
-  return std::nullopt;
+  const uint8_t attribute = functionFacts(panelFunction).attribute1;
+  if (attribute == 0) return std::nullopt;
+  return attribute;
 }
 
 uint8_t InstrumentAccess::checked(const char* routine, uint8_t answer) {
@@ -87,14 +71,15 @@ uint8_t InstrumentAccess::hwSetTerminalRange(uint8_t terminal, uint8_t rangeCode
   uint8_t answer = 0;
   if (connected())
     answer = checked("hwSetTerminalRange", driver_.TerminalSetRange(terminal, rangeCode));
-  if (isAmplitude(state_.gFunction)) gsApplyAmplitudeWaveform();
+  if (functionFacts(state_.gFunction).has(kFlagAmplitudeWaveform)) gsApplyAmplitudeWaveform();
   return answer;
 }
 
 uint8_t InstrumentAccess::hwSetOutput(uint8_t terminal, double value, bool ramping,
                                       bool attribGuard) {
-  if (state_.gFunction == kBandwidth) value = kBandwidthOutput;
-  if (isConductance(state_.gFunction) && value != 0) value = 1 / value;
+  const OutputPath path = outputPath(state_.gFunction);
+  if (path == OutputPath::Bandwidth) value = kBandwidthOutput;
+  if (path == OutputPath::Reciprocal && value != 0) value = 1 / value;
   if (!std::isfinite(value)) return kDriverInvalidParameter;
   if (!connected()) return 0;
 
@@ -105,7 +90,7 @@ uint8_t InstrumentAccess::hwSetOutput(uint8_t terminal, double value, bool rampi
     checked("hwSetOutput", driver_.TerminalSetAttrib1(terminal, 0));
   }
   const uint8_t answer =
-      state_.gFunction == kDutyCycle
+      outputPath(state_.gFunction) == OutputPath::DutyCycle
           ? checked("hwSetOutput", driver_.TerminalSetDutyCycle(terminal, value))
           : checked("hwSetOutput", driver_.TerminalSetOutput(terminal, value, ramping));
   if (attribGuard) checked("hwSetOutput", driver_.TerminalSetAttrib1(terminal, attribute));
@@ -115,11 +100,11 @@ uint8_t InstrumentAccess::hwSetOutput(uint8_t terminal, double value, bool rampi
 double InstrumentAccess::hwGetOutput(uint8_t terminal) {
   if (!connected()) return 0;
   double value = 0;
-  if (state_.gFunction == kDutyCycle)
+  if (outputPath(state_.gFunction) == OutputPath::DutyCycle)
     checked("hwGetOutput", driver_.TerminalGetDutyCycle(terminal, value));
   else
     checked("hwGetOutput", driver_.TerminalGetOutput(terminal, value));
-  if (isConductance(state_.gFunction) && value != 0) value = 1 / value;
+  if (outputPath(state_.gFunction) == OutputPath::Reciprocal && value != 0) value = 1 / value;
   return value;
 }
 

@@ -1,14 +1,9 @@
 // The panel's access layer to the instrument (modHW): the only way the output model reaches the
 // driver. It adds demo mode (without a connected unit every guarded wrapper skips its driver
-// calls and answers 0) and the mapping of the panel-only functions onto driver functions:
-//
-//   panel code   driver function   attribute 1 after selecting   value sent as output
-//   33           30                -                             duty cycle, TerminalSetDutyCycle
-//   34           30                -                             always 10 000 000
-//   35, 36       13, 14            -                             1 / value (ohms); 0 stays 0
-//   37           28                1                             degrees C
-//   38 .. 45     29                2 .. 9                        degrees C
-//   others       the same code     -                             the value
+// calls and answers 0) and the mapping of the panel-only functions onto driver functions, as the
+// function table (function_table.h) gives it: the driver function, the attribute 1 sent after
+// selecting, and the output path (the value; 1 / value for conductance, 0 staying 0; the duty
+// cycle through TerminalSetDutyCycle; always 10 000 000 for the bandwidth function).
 //
 // A value that is not a finite number never reaches the driver: hwSetOutput refuses it with the
 // driver's "Invalid parameter." (2). A driver call that fails as a call is reported ("modHW" and

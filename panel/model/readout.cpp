@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "panel/model/function_table.h"
 #include "panel/model/numbers.h"
 #include "panel/model/unit_conversion.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr size_t kMaxEntryChars = 8;
 constexpr size_t kMaxCharsBeforePoint = 7;
-constexpr uint8_t kDutyCycle = 33, kBandwidth = 34;
 // Beyond this many steps a value is written in the general format instead.
 constexpr double kMaxSteps = 1e15;
 constexpr char kNoValue[] = "- - -";
@@ -22,11 +22,12 @@ struct DutyStep {
 };
 constexpr DutyStep kDutySteps[] = {{100.1, 0.01}, {1000.1, 0.1}, {10000.1, 1}};
 
+// The aux readout shows what the function's modifier keys set.
 bool showsFrequency(uint8_t f) {
-  return f == 4 || f == 32;
+  return functionFacts(f).modifiers == ModifierKeys::FrequencyKHz;
 }
 bool showsFrequencyAsSet(uint8_t f) {
-  return f == 5 || f == 6 || (f >= 10 && f <= 12);
+  return functionFacts(f).modifiers == ModifierKeys::FrequencyHz;
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ std::string Readout::mfDisplayDigitsFromOutputValue(const OutputState& state,
                                                     std::string_view units) const {
   if (!std::isfinite(value)) return {};
   double r = 0;
-  if (state.gFunction == kDutyCycle) {
+  if (state.gFunction == code(Function::DutyCycle)) {
     const double f = state.gDutyFreqValue * readUnits(state.gFunction, state.gDutyFreqUnits).factor;
     for (const DutyStep& s : kDutySteps) {
       if (f < s.below) {
@@ -139,7 +140,7 @@ bool Readout::msShowPresentOutput(OutputState& state, const CalibratorTables& ta
                                   bool bandwidthShown) {
   if (!state.gOutputReady) return false;
   std::string digits, sign;
-  if (state.gFunction == kBandwidth && !bandwidthShown) {
+  if (state.gFunction == code(Function::Bandwidth) && !bandwidthShown) {
     state.gOutputUnits.clear();
   } else {
     digits = mfDisplayDigitsFromOutputValue(state, tables, state.gOutputValue, state.gOutputUnits);
@@ -172,7 +173,7 @@ std::string Readout::auxReadoutText(const OutputState& state) const {
     return formatGeneral(state.gACFreq, separator_) + state.gACFreqUnits;
   }
   if (showsFrequencyAsSet(f)) return formatGeneral(state.gACFreq, separator_) + state.gACFreqUnits;
-  if (f == kDutyCycle)
+  if (f == code(Function::DutyCycle))
     return formatGeneral(state.gDutyFreqValue, separator_) + state.gDutyFreqUnits;
   return kNoValue;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "panel/model/function_table.h"
+
 namespace panel {
 namespace {
 
@@ -36,33 +38,10 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-constexpr uint8_t kSweep = 24;
-
 }  // namespace
 
 DisplayClass displayClassOf(uint8_t function) {
-  switch (function) {
-    case 13:
-    case 14:
-    case 15:
-    case 19:
-    case 30:
-    case 34:
-      return DisplayClass::A;
-    case 16:
-      return DisplayClass::B;
-    case 17:
-    case 20:
-    case 31:
-    case 35:
-    case 36:
-      return DisplayClass::C;
-    case 24:
-    case 33:
-      return DisplayClass::D;
-    default:
-      return function >= 37 && function <= 45 ? DisplayClass::D : DisplayClass::E;
-  }
+  return functionFacts(function).display;
 }
 
 std::optional<double> sensibleFactor(uint8_t function, double value, double presentDisplayScale) {
@@ -101,7 +80,7 @@ std::string prefixFor(double factor) {
 
 UnitsText readUnits(uint8_t function, std::string_view units) {
   const std::string_view text = trimmed(units);
-  if (function == kSweep) return {1, std::string(text)};
+  if (functionFacts(function).has(kFlagUnitsIgnored)) return {1, std::string(text)};
   if (text.empty() || charCount(text) < 2) return {1, std::string(text)};
   const size_t lead = firstCharLength(text);
   const std::string_view first = text.substr(0, lead);

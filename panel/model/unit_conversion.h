@@ -1,19 +1,19 @@
 // Units as text plus factor. A display unit is a prefix letter and the function's base unit
-// ("mV", "kR", "µA"); the prefix for a value depends on the class of the function:
+// ("mV", "kR", "µA"); the prefix for a value depends on the class of the function, a column of
+// the function table (function_table.h):
 //
-//   class  functions                  factor chosen (first rule that holds), m = |value|
-//   A      13 14 15 19 30 34          >= 1e9: 1e9; >= 1e6: 1e6; >= 1000: 1000; else 1
-//   B      16                         >= 1e6: 1e6; >= 1000: 1000; >= 1: 1; else 0.001
-//   C      17 20 31 35 36             >= 1: 1; >= 0.001; >= 1e-6; >= 1e-9; 0: the present
-//                                     range's DisplayScale; anything else cannot be shown
-//   D      24 33 37..45               always 1
-//   E      all others                 >= 1e6; >= 1000; >= 1; >= 0.001; >= 1e-6; else the
-//                                     present range's DisplayScale
+//   class  factor chosen (first rule that holds), m = |value|
+//   A      >= 1e9: 1e9; >= 1e6: 1e6; >= 1000: 1000; else 1
+//   B      >= 1e6: 1e6; >= 1000: 1000; >= 1: 1; else 0.001
+//   C      >= 1: 1; >= 0.001; >= 1e-6; >= 1e-9; 0: the present range's DisplayScale; anything
+//          else cannot be shown
+//   D      always 1
+//   E      >= 1e6; >= 1000; >= 1; >= 0.001; >= 1e-6; else the present range's DisplayScale
 //
 //   prefix  G    M    k     (none)  m      µ     n
 //   factor  1e9  1e6  1000  1       0.001  1e-6  1e-9
 //
-// Reading a units text back: function 24 ignores it (factor 1). Otherwise the trimmed text's
+// Reading a units text back: the GHz sweep ignores it (factor 1). Otherwise the trimmed text's
 // first character is a prefix ("n", "µ" or "u", "m", "k", "M", "G"; case matters) only when the
 // text has at least two characters; any other first character means factor 1.
 #pragma once
@@ -23,9 +23,9 @@
 #include <string>
 #include <string_view>
 
-namespace panel {
+#include "panel/model/function_table.h"
 
-enum class DisplayClass { A, B, C, D, E };
+namespace panel {
 
 DisplayClass displayClassOf(uint8_t function);
 

@@ -2,17 +2,9 @@
 
 #include <cmath>
 
+#include "panel/model/function_table.h"
+
 namespace panel {
-namespace {
-
-struct ZeroRow {
-  uint8_t function;
-  double value;
-};
-constexpr ZeroRow kZeroValues[] = {{19, 10000}, {20, 0.1}, {31, 1e-8}, {33, 50}};
-
-}  // namespace
-
 CheckedValue checkTypedValue(double typed, const FunctionDef& def) {
   double v = typed;
   if (!std::isfinite(v)) return {kOverRange, 0};
@@ -45,8 +37,7 @@ MinusXCheck checkMinusX(double w, const FunctionDef& def) {
 }
 
 double zeroValueFor(uint8_t function, const FunctionDef& def) {
-  for (const ZeroRow& row : kZeroValues)
-    if (row.function == function) return row.value;
+  if (const auto value = functionFacts(function).zeroOutput) return *value;
   return def.ZeroAllowed ? 0 : def.MinValue;
 }
 

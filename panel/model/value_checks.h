@@ -31,8 +31,9 @@ int16_t checkSteppedValue(double w, const FunctionDef& def);
 enum class MinusXCheck { Accept, Ignore, Refuse };
 MinusXCheck checkMinusX(double w, const FunctionDef& def);
 
-// What the zero key sends: 10 kHz for frequency (19), 0.1 s for period (20), 10 ns for time
-// markers (31), 50 % for duty cycle (33), otherwise 0, or MinValue where 0 is not allowed.
+// What the zero key sends: the function's own zero output where the function table gives one
+// (10 kHz for frequency, 0.1 s for period, 10 ns for time markers, 50 % for duty cycle),
+// otherwise 0, or MinValue where 0 is not allowed.
 double zeroValueFor(uint8_t function, const FunctionDef& def);
 
 }  // namespace panel
