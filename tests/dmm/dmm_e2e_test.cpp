@@ -8,11 +8,7 @@
 #include <string>
 
 #include "automation/factory.h"
-#include "automation/site.h"
-#include "platform/clock.h"
-#include "platform/event_loop.h"
-#include "platform/port_directory.h"
-#include "platform/prompts.h"
+#include "automation/host_kit.h"
 #include "tavix_sim_meter.h"
 
 namespace dmm::test {
@@ -31,9 +27,9 @@ class MeterOnPty : public ::testing::Test {
     ASSERT_TRUE(sim_.start(std::string(TAVIX_BIN_DIR) + "/tavix-sim",
                            {"--wire-timing", "--meter-log", logPath_}, &why))
         << why;
-    ports_.routeToDevice(1, sim_.meterPath());
+    host_.ports.routeToDevice(1, sim_.meterPath());
     automation::Error err;
-    control_ = automation::Factory::create("DMMControllers.DMMControl", site_, nullptr, &err);
+    control_ = automation::Factory::create("DMMControllers.DMMControl", host_.site, nullptr, &err);
     ASSERT_TRUE(control_) << err.description;
   }
 
@@ -55,11 +51,7 @@ class MeterOnPty : public ::testing::Test {
 
   TavixSimMeter sim_;
   std::string logPath_;
-  platform::RealClock clock_;
-  platform::PollLoop loop_{clock_};
-  platform::PortDirectory ports_;
-  platform::HeadlessPrompts prompts_;
-  automation::BasicSite site_{loop_, ports_, prompts_};
+  automation::RealHost host_;
   automation::ControlPtr control_;
   Args last_;
 };
