@@ -452,10 +452,13 @@ class DispatchTable {
       };
       R r{};
       Error framed;
-      if constexpr (std::is_same_v<Frame, NoFrame>)
+      if constexpr (std::is_same_v<Frame, NoFrame>) {
         r = work();
-      else
+      } else {
         framed = Frame::run(obj, call, std::as_const(args), work, r);
+        // Also when the frame caught the operation's failure: what it left stands.
+        writeBack();
+      }
       if (result) *result = ArgTraits<detail::Base<R>>::put(r);
       if (framed) return framed;
     }

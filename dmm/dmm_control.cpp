@@ -1,10 +1,8 @@
 #include "dmm/dmm_control.h"
 
-#include <cerrno>
-#include <exception>
-#include <new>
 #include <vector>
 
+#include "dmm/member_frame.h"
 #include "platform/serial_port.h"
 
 namespace dmm {
@@ -14,9 +12,6 @@ using automation::PropertyBag;
 using automation::Variant;
 using automation::VarType;
 
-// Error number of a failure of the control's own code (the automation "Internal error").
-constexpr int16_t kInternalErrorNumber = 51;
-
 automation::ParamInfo readingParam() {
   automation::ParamInfo p;
   p.name = "Reading";
@@ -25,10 +20,31 @@ automation::ParamInfo readingParam() {
   return p;
 }
 
-const automation::DispatchTable<DMMControl>& dispatchTable() {
+// A code with no text of its own still answers a text.
+std::string translateErrorText(int32_t errCode) {
+  try {
+    return translateError(errCode);
+  } catch (...) {
+    return "Error translating error code";
+  }
+}
+
+Variant showAbout(automation::Site& site) {
+  std::vector<std::string> lines = {
+      "DMM Controller",
+      "ActiveX Control",
+      "Tavix calibrator software",
+      "Reference multimeter control for the HP34401A",
+      "Version: " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor),
+  };
+  site.prompts().aboutBox("About DMM Controller", lines, false);
+  return Variant();
+}
+
+const automation::DispatchTable<DMMControl, MemberFrame>& dispatchTable() {
   using C = DMMControl;
-  static const automation::DispatchTable<C> table =
-      automation::DispatchTable<C>("DMMControl")
+  static const automation::DispatchTable<C, MemberFrame> table =
+      automation::DispatchTable<C, MemberFrame>("DMMControl")
           .property(0x68030000, "CommTimeout", &C::CommTimeout, &C::setCommTimeout)
           .property(0x68030001, "CurrentFunction", &C::CurrentFunction, nullptr)
           .property(0x68030002, "CommPort", &C::CommPort, &C::setCommPort)
@@ -37,36 +53,42 @@ const automation::DispatchTable<DMMControl>& dispatchTable() {
           .property(0x68030005, "CommSettings", &C::CommSettings, &C::setCommSettings)
           .property(0x68030006, "DMMType", &C::DMMType, &C::setDMMType)
           .property(0x68030007, "Enabled", &C::Enabled, &C::setEnabled)
-          .method(0x60030008, "SetFunction", &C::SetFunction, {"FunctionCode"})
-          .method(0x60030009, "SetResolution", &C::SetResolution, {"ResOpt", "ResVal"})
-          .method(0x6003000a, "SetRange", &C::SetRange, {"RangeOpt", "RangeVal"})
-          .method(0x6003000b, "SetIntegrationTime", &C::SetIntegrationTime, {"NPLCycles"})
-          .method(0x6003000c, "TakeReadingDontWait", &C::TakeReadingDontWait)
-          .method(0x6003000d, "InitialiseDMM", &C::InitialiseDMM)
-          .method(0x6003000e, "TakeReading", &C::TakeReading, {"fdReading"})
-          .method(0x6003000f, "ResetDMM", &C::ResetDMM)
-          .method(0x60030010, "ClearDMMErrors", &C::ClearDMMErrors)
-          .method(0x60030011, "SendDataToDMM", &C::SendDataToDMM, {"sCommand"})
-          .method(0x60030012, "GetDataFromDMM", &C::GetDataFromDMM, {"sData"})
-          .method(0x60030013, "ShowMessage", &C::ShowMessage, {"Message"})
-          .method(0x60030014, "Beep", &C::Beep)
-          .method(0x60030015, "CommCheck", &C::CommCheck)
-          .method(0x60030016, "CommOpen", &C::CommOpen)
-          .method(0x60030017, "CommClose", &C::CommClose)
-          .method(0x60030018, "ModeLocal", &C::ModeLocal)
-          .method(0x60030019, "ModeRemote", &C::ModeRemote)
-          .method(0x6003001a, "TranslateError", &C::TranslateError, {"ErrCode"})
-          .method(0x6003001b, "GetDMMError", &C::GetDMMError, {"sError"})
-          .method(0x6003001c, "AboutBox", &C::AboutBox)
-          .method(0x6003001d, "AllowCalibration", &C::AllowCalibration, {"bAllow", "sSecurityCode"})
-          .method(0x6003001e, "StoreCalibrationMessage", &C::StoreCalibrationMessage, {"sMessage"})
-          .method(0x6003001f, "PerformCalibration", &C::PerformCalibration, {"fdCalValue"})
-          .method(0x60030020, "RetrieveCalibrationMessage", &C::RetrieveCalibrationMessage,
-                  {"sMessage"})
-          .method(0x60030021, "SetReadingMode", &C::SetReadingMode, {"Mode"})
-          .method(0x60030022, "SetNull", &C::SetNull, {"bOn"})
-          .method(0x60030023, "ClearReadingsBuffer", &C::ClearReadingsBuffer)
-          .method(0x60030024, "SetBeeper", &C::SetBeeper, {"bOn"})
+          .method(kDispSetFunction, "SetFunction", &ScpiCommands::SetFunction, {"FunctionCode"})
+          .method(kDispSetResolution, "SetResolution", &ScpiCommands::SetResolution,
+                  {"ResOpt", "ResVal"})
+          .method(kDispSetRange, "SetRange", &ScpiCommands::SetRange, {"RangeOpt", "RangeVal"})
+          .method(kDispSetIntegrationTime, "SetIntegrationTime", &ScpiCommands::SetIntegrationTime,
+                  {"NPLCycles"})
+          .method(kDispTakeReadingDontWait, "TakeReadingDontWait",
+                  &ScpiCommands::TakeReadingDontWait)
+          .method(kDispInitialiseDMM, "InitialiseDMM", &ScpiCommands::InitialiseDMM)
+          .method(kDispTakeReading, "TakeReading", &ScpiCommands::TakeReading, {"fdReading"})
+          .method(kDispResetDMM, "ResetDMM", &ScpiCommands::ResetDMM)
+          .method(kDispClearDMMErrors, "ClearDMMErrors", &ScpiCommands::ClearDMMErrors)
+          .method(kDispSendDataToDMM, "SendDataToDMM", &MeterLink::SendDataToDMM, {"sCommand"})
+          .method(kDispGetDataFromDMM, "GetDataFromDMM", &MeterLink::GetDataFromDMM, {"sData"})
+          .method(kDispShowMessage, "ShowMessage", &ScpiCommands::ShowMessage, {"Message"})
+          .method(kDispBeep, "Beep", &ScpiCommands::Beep)
+          .method(kDispCommCheck, "CommCheck", &ScpiCommands::CommCheck)
+          .method(kDispCommOpen, "CommOpen", &MeterLink::CommOpen)
+          .method(kDispCommClose, "CommClose", &MeterLink::CommClose)
+          .method(kDispModeLocal, "ModeLocal", &ScpiCommands::ModeLocal)
+          .method(kDispModeRemote, "ModeRemote", &ScpiCommands::ModeRemote)
+          .method(kDispTranslateError, "TranslateError", translateErrorText, {"ErrCode"})
+          .method(kDispGetDMMError, "GetDMMError", &ScpiCommands::GetDMMError, {"sError"})
+          .method(kDispAboutBox, "AboutBox", showAbout)
+          .method(kDispAllowCalibration, "AllowCalibration", &ScpiCommands::AllowCalibration,
+                  {"bAllow", "sSecurityCode"})
+          .method(kDispStoreCalibrationMessage, "StoreCalibrationMessage",
+                  &ScpiCommands::StoreCalibrationMessage, {"sMessage"})
+          .method(kDispPerformCalibration, "PerformCalibration", &ScpiCommands::PerformCalibration,
+                  {"fdCalValue"})
+          .method(kDispRetrieveCalibrationMessage, "RetrieveCalibrationMessage",
+                  &ScpiCommands::RetrieveCalibrationMessage, {"sMessage"})
+          .method(kDispSetReadingMode, "SetReadingMode", &ScpiCommands::SetReadingMode, {"Mode"})
+          .method(kDispSetNull, "SetNull", &ScpiCommands::SetNull, {"bOn"})
+          .method(kDispClearReadingsBuffer, "ClearReadingsBuffer", &MeterLink::ClearReadingsBuffer)
+          .method(kDispSetBeeper, "SetBeeper", &ScpiCommands::SetBeeper, {"bOn"})
           .property(kDispLineFeedTerminated, "LineFeedTerminated", &C::LineFeedTerminated,
                     &C::setLineFeedTerminated)
           .event(kDispReadingObtained, "ReadingObtained", {readingParam()});
@@ -83,7 +105,10 @@ Variant stored(PropertyBag& bag, const char* name, const Variant& def) {
 }  // namespace
 
 DMMControl::DMMControl(automation::Site& site)
-    : Control(site), transport_(site, state_), commands_(state_, transport_) {
+    : Control(site),
+      transport_(site, state_),
+      link_(state_, transport_),
+      commands_(state_, transport_) {
   transport_.setEventHandler([this](int event) { onSerialEvent(event); });
 }
 
@@ -166,95 +191,13 @@ void DMMControl::setLineFeedTerminated(bool on) {
   propertyChanged("LineFeedTerminated");
 }
 
-// ---- the method frame -------------------------------------------------------------------------
-
-template <class Work>
-DMMErrs DMMControl::frame(Work&& work) {
-  try {
-    return work();
-  } catch (const std::bad_alloc&) {
-    state_.systemErrorCode = ENOMEM;
-    state_.systemErrorDescription = "Out of memory";
-  } catch (const std::exception& e) {
-    state_.systemErrorCode = kInternalErrorNumber;
-    state_.systemErrorDescription = e.what();
-  } catch (...) {
-    state_.systemErrorCode = kInternalErrorNumber;
-    state_.systemErrorDescription = "Internal error";
-  }
-  return DMMErr_System;
-}
-
-// ---- transport members ------------------------------------------------------------------------
-
-DMMErrs DMMControl::CommOpen() {
-  return frame([&] {
-    state_.readingPending = false;
-    if (!state_.enabled) return DMMErr_None;
-    if (!state_.supportedType()) return DMMErr_InvalidDMMType;
-    return transport_.open();
-  });
-}
-
-DMMErrs DMMControl::CommClose() {
-  return frame([&] {
-    transport_.drain(false);
-    if (!state_.enabled) return DMMErr_None;
-    if (!state_.supportedType()) return DMMErr_InvalidDMMType;
-    transport_.close();
-    return DMMErr_None;
-  });
-}
-
-DMMErrs DMMControl::SendDataToDMM(const std::string& command) {
-  return frame([&] {
-    if (!state_.supportedType()) return DMMErr_InvalidDMMType;
-    return transport_.send(command, true);
-  });
-}
-
-DMMErrs DMMControl::GetDataFromDMM(std::string& data) {
-  return frame([&] {
-    data.clear();
-    if (!state_.supportedType()) return DMMErr_InvalidDMMType;
-    std::string answer;
-    DMMErrs result = transport_.read(answer);
-    if (result == DMMErr_None) data = std::move(answer);
-    return result;
-  });
-}
-
-DMMErrs DMMControl::ClearReadingsBuffer() {
-  return frame([&] { return transport_.drain(true); });
-}
-
-std::string DMMControl::TranslateError(int32_t errCode) {
-  try {
-    return translateError(errCode);
-  } catch (...) {
-    return "Error translating error code";
-  }
-}
-
-Variant DMMControl::AboutBox() {
-  std::vector<std::string> lines = {
-      "DMM Controller",
-      "ActiveX Control",
-      "Tavix calibrator software",
-      "Reference multimeter control for the HP34401A",
-      "Version: " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor),
-  };
-  site().prompts().aboutBox("About DMM Controller", lines, false);
-  return Variant();
-}
-
 // ---- the asynchronous reading -----------------------------------------------------------------
 
 void DMMControl::onSerialEvent(int event) {
   if (event != platform::kEvReceive || !state_.supportedType() || !state_.readingPending) return;
   double reading = 0;
   bool delivered = false;
-  frame([&] {
+  guarded(state_, [&] {
     delivered = commands_.collectPendingReading(&reading);
     return DMMErr_None;
   });
@@ -262,75 +205,6 @@ void DMMControl::onSerialEvent(int event) {
   automation::Args args{Variant(reading)};
   // Last thing done: a handler may end this control.
   raiseEvent(kDispReadingObtained, args);
-}
-
-// ---- SCPI members -----------------------------------------------------------------------------
-
-DMMErrs DMMControl::SetFunction(int32_t functionCode) {
-  return frame([&] { return commands_.SetFunction(functionCode); });
-}
-DMMErrs DMMControl::SetResolution(int32_t resOpt, double resVal) {
-  return frame([&] { return commands_.SetResolution(resOpt, resVal); });
-}
-DMMErrs DMMControl::SetRange(int32_t rangeOpt, double rangeVal) {
-  return frame([&] { return commands_.SetRange(rangeOpt, rangeVal); });
-}
-DMMErrs DMMControl::SetIntegrationTime(double nplCycles) {
-  return frame([&] { return commands_.SetIntegrationTime(nplCycles); });
-}
-DMMErrs DMMControl::TakeReadingDontWait() {
-  return frame([&] { return commands_.TakeReadingDontWait(); });
-}
-DMMErrs DMMControl::InitialiseDMM() {
-  return frame([&] { return commands_.InitialiseDMM(); });
-}
-DMMErrs DMMControl::TakeReading(double& reading) {
-  return frame([&] { return commands_.TakeReading(reading); });
-}
-DMMErrs DMMControl::ResetDMM() {
-  return frame([&] { return commands_.ResetDMM(); });
-}
-DMMErrs DMMControl::ClearDMMErrors() {
-  return frame([&] { return commands_.ClearDMMErrors(); });
-}
-DMMErrs DMMControl::ShowMessage(const std::string& message) {
-  return frame([&] { return commands_.ShowMessage(message); });
-}
-DMMErrs DMMControl::Beep() {
-  return frame([&] { return commands_.Beep(); });
-}
-DMMErrs DMMControl::CommCheck() {
-  return frame([&] { return commands_.CommCheck(); });
-}
-DMMErrs DMMControl::ModeLocal() {
-  return frame([&] { return commands_.ModeLocal(); });
-}
-DMMErrs DMMControl::ModeRemote() {
-  return frame([&] { return commands_.ModeRemote(); });
-}
-DMMErrs DMMControl::GetDMMError(std::string& error) {
-  return frame([&] { return commands_.GetDMMError(error); });
-}
-DMMErrs DMMControl::AllowCalibration(bool allow, const std::string& securityCode) {
-  return frame([&] { return commands_.AllowCalibration(allow, securityCode); });
-}
-DMMErrs DMMControl::StoreCalibrationMessage(const std::string& message) {
-  return frame([&] { return commands_.StoreCalibrationMessage(message); });
-}
-DMMErrs DMMControl::PerformCalibration(double calValue) {
-  return frame([&] { return commands_.PerformCalibration(calValue); });
-}
-DMMErrs DMMControl::RetrieveCalibrationMessage(std::string& message) {
-  return frame([&] { return commands_.RetrieveCalibrationMessage(message); });
-}
-DMMErrs DMMControl::SetReadingMode(int32_t mode) {
-  return frame([&] { return commands_.SetReadingMode(mode); });
-}
-DMMErrs DMMControl::SetNull(bool on) {
-  return frame([&] { return commands_.SetNull(on); });
-}
-DMMErrs DMMControl::SetBeeper(bool on) {
-  return frame([&] { return commands_.SetBeeper(on); });
 }
 
 }  // namespace dmm

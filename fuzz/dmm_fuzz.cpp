@@ -12,6 +12,7 @@
 #include <string>
 
 #include "automation/site.h"
+#include "automation/typed_call.h"
 #include "dmm/dmm_control.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/clock.h"
@@ -96,70 +97,70 @@ void runCall(dmm::DMMControl& d, fuzz::FuzzInput& in) {
   std::string text;
   switch (in.pick(22)) {
     case 0:
-      d.SetFunction(static_cast<int8_t>(in.byte()));
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispSetFunction, static_cast<int8_t>(in.byte()));
       break;
     case 1: {
       const int32_t opt = static_cast<int8_t>(in.byte());
-      d.SetResolution(opt, in.real());
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispSetResolution, opt, in.real());
       break;
     }
     case 2: {
       const int32_t opt = static_cast<int8_t>(in.byte());
-      d.SetRange(opt, in.real());
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispSetRange, opt, in.real());
       break;
     }
     case 3:
-      d.SetIntegrationTime(in.real());
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispSetIntegrationTime, in.real());
       break;
     case 4:
-      d.TakeReading(reading);
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispTakeReading, reading);
       break;
     case 5:
-      d.TakeReadingDontWait();
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispTakeReadingDontWait);
       break;
     case 6:
-      d.InitialiseDMM();
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispInitialiseDMM);
       break;
     case 7:
-      d.ResetDMM();
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispResetDMM);
       break;
     case 8:
-      d.ClearDMMErrors();
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispClearDMMErrors);
       break;
     case 9:
-      d.SendDataToDMM(in.text());
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispSendDataToDMM, in.text());
       break;
     case 10:
-      d.GetDataFromDMM(text);
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispGetDataFromDMM, text);
       break;
     case 11:
-      d.ShowMessage(in.text());
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispShowMessage, in.text());
       break;
     case 12:
-      d.CommCheck();
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispCommCheck);
       break;
     case 13:
-      d.GetDMMError(text);
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispGetDMMError, text);
       break;
     case 14: {
       const bool allow = in.flag();
-      d.AllowCalibration(allow, in.text());
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispAllowCalibration, allow, in.text());
       break;
     }
     case 15:
-      d.StoreCalibrationMessage(in.text());
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispStoreCalibrationMessage, in.text());
       break;
     case 16:
-      d.PerformCalibration(in.real());
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispPerformCalibration, in.real());
       break;
     case 17:
-      d.RetrieveCalibrationMessage(text);
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispRetrieveCalibrationMessage, text);
       break;
     case 18:
-      d.SetReadingMode(static_cast<int8_t>(in.byte()));
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispSetReadingMode, static_cast<int8_t>(in.byte()));
       break;
     case 19:
-      d.SetNull(in.flag());
+      automation::callAs<dmm::DMMErrs>(d, dmm::kDispSetNull, in.flag());
       break;
     case 20: {
       // The host's loop runs for a while: an asynchronous reading may complete.
@@ -168,7 +169,7 @@ void runCall(dmm::DMMControl& d, fuzz::FuzzInput& in) {
       break;
     }
     default:
-      (void)d.TranslateError(in.i32());
+      automation::callAs<std::string>(d, dmm::kDispTranslateError, in.i32());
       break;
   }
 }
@@ -187,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.setLineFeedTerminated(in.flag());
     d.setCommTimeout(static_cast<int16_t>(in.u16()));
     d.setCommPort(1);
-    if (d.CommOpen() != dmm::DMMErr_None) {
+    if (automation::callAs<dmm::DMMErrs>(d, dmm::kDispCommOpen).value != dmm::DMMErr_None) {
       std::fprintf(stderr, "the loopback port does not open\n");
       std::abort();
     }
@@ -202,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       }
     }
-    d.CommClose();
+    automation::callAs<dmm::DMMErrs>(d, dmm::kDispCommClose);
     w.meter.in = nullptr;
   }
   w.loop.pumpUntil(w.clock.nowUs() + 1'000'000);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "automation/host_kit.h"
+#include "automation/typed_call.h"
 #include "dmm/dmm_control.h"
 #include "tests/dmm/tavix_sim_meter.h"
 
@@ -30,10 +31,12 @@ struct Session {
       device = sim->meterPath();
     }
     host.ports.routeToDevice(1, device);
-    dmm::DMMErrs code = dmm.CommOpen();
-    if (!code) code = dmm.InitialiseDMM();
-    if (!code) code = dmm.SetFunction(dmm::DMMFunc_DCV);
-    if (!code) code = dmm.SetIntegrationTime(0.02);
+    dmm::DMMErrs code = automation::callAs<dmm::DMMErrs>(dmm, dmm::kDispCommOpen).value;
+    if (!code) code = automation::callAs<dmm::DMMErrs>(dmm, dmm::kDispInitialiseDMM).value;
+    if (!code)
+      code = automation::callAs<dmm::DMMErrs>(dmm, dmm::kDispSetFunction, dmm::DMMFunc_DCV).value;
+    if (!code)
+      code = automation::callAs<dmm::DMMErrs>(dmm, dmm::kDispSetIntegrationTime, 0.02).value;
     if (code)
       error = device + ": " + dmm::translateError(code) + " " + dmm.SystemErrorDescription();
   }
@@ -70,15 +73,16 @@ void measure(benchmark::State& state, Exchange exchange) {
 void BM_TakeReading(benchmark::State& state) {
   measure(state, [](dmm::DMMControl& d) {
     double reading = 0;
-    return d.TakeReading(reading);
+    return automation::callAs<dmm::DMMErrs>(d, dmm::kDispTakeReading, reading).value;
   });
 }
 
 void BM_ReadQuery(benchmark::State& state) {
   measure(state, [](dmm::DMMControl& d) {
     std::string answer;
-    dmm::DMMErrs code = d.SendDataToDMM("READ?");
-    return code ? code : d.GetDataFromDMM(answer);
+    dmm::DMMErrs code = automation::callAs<dmm::DMMErrs>(d, dmm::kDispSendDataToDMM, "READ?").value;
+    return code ? code
+                : automation::callAs<dmm::DMMErrs>(d, dmm::kDispGetDataFromDMM, answer).value;
   });
 }
 

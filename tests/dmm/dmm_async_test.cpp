@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "dmm_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace dmm::test {
+
+using ::tavix::test::call;
 namespace {
 
 class AsyncReading : public DmmTest {
@@ -29,13 +32,13 @@ TEST_F(AsyncReading, ReadingArrivesThroughTheEvent) {
     dmm_.setLineFeedTerminated(lineFeed);
     openOnDcVolts();
     readings_.clear();
-    ASSERT_EQ(dmm_.TakeReadingDontWait(), DMMErr_None);
+    ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReadingDontWait), DMMErr_None);
     EXPECT_EQ(lines(), (std::vector<std::string>{"TRIGger:SOURce IMMediate", "READ?"}));
     EXPECT_TRUE(dmm_.state().readingPending);
     pumpFor(1000);
     EXPECT_EQ(readings_, std::vector<double>{1.2345});
     EXPECT_FALSE(dmm_.state().readingPending);
-    ASSERT_EQ(dmm_.CommClose(), DMMErr_None);
+    ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommClose), DMMErr_None);
   }
 }
 
@@ -44,10 +47,10 @@ TEST_F(AsyncReading, StatisticsModeDeliversTheStatistic) {
   size_t next = 0;
   meter_.setReadingSource([&] { return values[next++ % values.size()]; });
   openOnDcVolts();
-  ASSERT_EQ(dmm_.SetReadingMode(DMMReadMode_Max), DMMErr_None);
-  ASSERT_EQ(dmm_.TakeReadingDontWait(), DMMErr_None);
+  ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispSetReadingMode, DMMReadMode_Max), DMMErr_None);
+  ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReadingDontWait), DMMErr_None);
   pumpFor(1000);
-  ASSERT_EQ(dmm_.TakeReadingDontWait(), DMMErr_None);
+  ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReadingDontWait), DMMErr_None);
   pumpFor(1000);
   EXPECT_EQ(readings_, (std::vector<double>{3.0, 3.0}));
   EXPECT_EQ(lines().back(), "CALCulate:AVERage:MAXimum?");
@@ -58,7 +61,7 @@ TEST_F(AsyncReading, ReadingThatDoesNotCompleteRaisesNothing) {
   dmm_.setCommTimeout(300);
   openOnDcVolts();
   meter_.replaceAnswers(1, "+1.2345");
-  ASSERT_EQ(dmm_.TakeReadingDontWait(), DMMErr_None);
+  ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReadingDontWait), DMMErr_None);
   pumpFor(5000);
   EXPECT_TRUE(readings_.empty());
   EXPECT_FALSE(dmm_.state().readingPending);
@@ -66,11 +69,11 @@ TEST_F(AsyncReading, ReadingThatDoesNotCompleteRaisesNothing) {
 
 TEST_F(AsyncReading, AnotherCommandAbandonsThePendingReading) {
   openOnDcVolts();
-  ASSERT_EQ(dmm_.TakeReadingDontWait(), DMMErr_None);
+  ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReadingDontWait), DMMErr_None);
   std::string data;
-  ASSERT_EQ(dmm_.SendDataToDMM("*IDN?"), DMMErr_None);
+  ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispSendDataToDMM, "*IDN?"), DMMErr_None);
   EXPECT_FALSE(dmm_.state().readingPending);
-  EXPECT_EQ(dmm_.GetDataFromDMM(data), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispGetDataFromDMM, data), DMMErr_None);
   EXPECT_EQ(data, sim::MeterModel::kIdentity) << "the reading was drained, not read";
   pumpFor(1000);
   EXPECT_TRUE(readings_.empty());
@@ -80,9 +83,9 @@ TEST_F(AsyncReading, HandlerMayEndTheControl) {
   auto own = std::make_unique<DMMControl>(site_);
   DMMControl* raw = own.get();
   raw->subscribe([&](const automation::EventInfo&, automation::Args&) { own.reset(); });
-  ASSERT_EQ(raw->CommOpen(), DMMErr_None);
-  ASSERT_EQ(raw->SetFunction(DMMFunc_DCV), DMMErr_None);
-  ASSERT_EQ(raw->TakeReadingDontWait(), DMMErr_None);
+  ASSERT_EQ(call<dmm::DMMErrs>(*raw, kDispCommOpen), DMMErr_None);
+  ASSERT_EQ(call<dmm::DMMErrs>(*raw, kDispSetFunction, DMMFunc_DCV), DMMErr_None);
+  ASSERT_EQ(call<dmm::DMMErrs>(*raw, kDispTakeReadingDontWait), DMMErr_None);
   pumpFor(1000);
   EXPECT_EQ(own, nullptr);
 }

@@ -11,8 +11,11 @@
 #include "automation/host_kit.h"
 #include "dmm/dmm_control.h"
 #include "sim/hp34401a.h"
+#include "tests/support/member_calls.h"
 
 namespace dmm::test {
+
+using ::tavix::test::call;
 
 class DmmTest : public ::testing::Test {
  protected:
@@ -31,11 +34,11 @@ class DmmTest : public ::testing::Test {
     dmm_.initProperties();
   }
 
-  void open() { ASSERT_EQ(dmm_.CommOpen(), DMMErr_None); }
+  void open() { ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommOpen), DMMErr_None); }
   // Opens the port and puts the meter on DC volts, then forgets the lines that took.
   void openOnDcVolts() {
     open();
-    ASSERT_EQ(dmm_.SetFunction(DMMFunc_DCV), DMMErr_None);
+    ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispSetFunction, DMMFunc_DCV), DMMErr_None);
     forget();
   }
   void forget() {

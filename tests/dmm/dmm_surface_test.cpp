@@ -5,8 +5,11 @@
 
 #include "automation/property_bag.h"
 #include "dmm_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace dmm::test {
+
+using ::tavix::test::call;
 namespace {
 
 using automation::Args;
@@ -169,7 +172,7 @@ TEST_F(DmmTest, PortSettingsCannotChangeUnderAnOpenPort) {
   dmm_.setCommSettings("4800,n,8,1");
   EXPECT_EQ(dmm_.CommPort(), 1);
   EXPECT_EQ(dmm_.CommSettings(), "9600,n,8,2");
-  EXPECT_EQ(dmm_.CommClose(), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommClose), DMMErr_None);
   dmm_.setCommPort(2);
   EXPECT_EQ(dmm_.CommPort(), 2);
 }
@@ -177,20 +180,20 @@ TEST_F(DmmTest, PortSettingsCannotChangeUnderAnOpenPort) {
 TEST_F(DmmTest, PortThatCannotOpenIsASystemError) {
   ports_.routeToDevice(2, "/nonexistent/tty-for-dmm-test");
   dmm_.setCommPort(2);
-  EXPECT_EQ(dmm_.CommOpen(), DMMErr_System);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommOpen), DMMErr_System);
   EXPECT_EQ(dmm_.SystemErrorCode(), 2);  // ENOENT
   EXPECT_NE(dmm_.SystemErrorDescription(), "No System Error");
-  EXPECT_EQ(dmm_.CommCheck(), DMMErr_CommNotOpen);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommCheck), DMMErr_CommNotOpen);
 
   dmm_.setCommPort(1);
   open();
-  EXPECT_EQ(dmm_.CommOpen(), DMMErr_System) << "already open";
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommOpen), DMMErr_System) << "already open";
   EXPECT_EQ(dmm_.SystemErrorCode(), 8005);
-  EXPECT_EQ(dmm_.CommCheck(), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommCheck), DMMErr_None);
 }
 
 TEST_F(DmmTest, AboutBoxIsShownWithoutWaiting) {
-  EXPECT_TRUE(dmm_.AboutBox().isEmpty());
+  EXPECT_TRUE(call<automation::Variant>(dmm_, kDispAboutBox).isEmpty());
   ASSERT_EQ(prompts_.shown.size(), 1u);
   EXPECT_EQ(prompts_.shown[0].title, "About DMM Controller");
   EXPECT_EQ(prompts_.shown[0].text.rfind("DMM Controller\nActiveX Control\n", 0), 0u);

@@ -6,32 +6,35 @@
 #include <vector>
 
 #include "dmm_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace dmm::test {
+
+using ::tavix::test::call;
 namespace {
 
 const std::string kIdentity = sim::MeterModel::kIdentity;
 
 TEST_F(DmmTest, SendWithThePortClosedIs103) {
-  EXPECT_EQ(dmm_.SendDataToDMM("*CLS"), DMMErr_CommNotOpen);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispSendDataToDMM, "*CLS"), DMMErr_CommNotOpen);
   std::string data = "old";
-  EXPECT_EQ(dmm_.GetDataFromDMM(data), DMMErr_CommNotOpen);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispGetDataFromDMM, data), DMMErr_CommNotOpen);
   EXPECT_EQ(data, "");
-  EXPECT_EQ(dmm_.TakeReadingDontWait(), DMMErr_CommNotOpen);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReadingDontWait), DMMErr_CommNotOpen);
   EXPECT_FALSE(dmm_.state().readingPending);
 }
 
 TEST_F(DmmTest, DisabledControlTalksToNothingAndSucceeds) {
   dmm_.setEnabled(false);
-  EXPECT_EQ(dmm_.CommOpen(), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommOpen), DMMErr_None);
   double reading = 7;
-  EXPECT_EQ(dmm_.SendDataToDMM("*RST"), DMMErr_None);
-  EXPECT_EQ(dmm_.SetFunction(DMMFunc_DCV), DMMErr_None);
-  EXPECT_EQ(dmm_.TakeReading(reading), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispSendDataToDMM, "*RST"), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispSetFunction, DMMFunc_DCV), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReading, reading), DMMErr_None);
   EXPECT_EQ(reading, 0);
-  EXPECT_EQ(dmm_.SetReadingMode(DMMReadMode_Max), DMMErr_None);
-  EXPECT_EQ(dmm_.StoreCalibrationMessage("x"), DMMErr_None);
-  EXPECT_EQ(dmm_.TakeReadingDontWait(), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispSetReadingMode, DMMReadMode_Max), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispStoreCalibrationMessage, "x"), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReadingDontWait), DMMErr_None);
   EXPECT_FALSE(dmm_.state().readingPending);
   EXPECT_TRUE(lines().empty());
 }
@@ -40,8 +43,8 @@ TEST_F(DmmTest, AnswerLosesItsLineEnds) {
   open();
   meter_.replaceAnswers(1, "+1.234E+00\r\n");
   std::string data;
-  EXPECT_EQ(dmm_.SendDataToDMM("READ?"), DMMErr_None);
-  EXPECT_EQ(dmm_.GetDataFromDMM(data), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispSendDataToDMM, "READ?"), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispGetDataFromDMM, data), DMMErr_None);
   EXPECT_EQ(data, "+1.234E+00");
 }
 
@@ -60,9 +63,11 @@ TEST_P(SilentMeter, NoDataWithinTheLimit) {
   meter_.setSilent(true);
   dmm_.setCommTimeout(GetParam().commTimeoutMs);
   dmm_.setLineFeedTerminated(GetParam().lineFeed);
-  ASSERT_EQ(dmm_.SendDataToDMM("*IDN?"), DMMErr_None);
+  ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispSendDataToDMM, "*IDN?"), DMMErr_None);
   std::string data;
-  EXPECT_EQ(msTaken([&] { EXPECT_EQ(dmm_.GetDataFromDMM(data), DMMErr_NoDataReceived); }),
+  EXPECT_EQ(msTaken([&] {
+              EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispGetDataFromDMM, data), DMMErr_NoDataReceived);
+            }),
             GetParam().expectedMs);
 }
 
@@ -98,7 +103,8 @@ TEST_P(FaultyAnswer, GivesItsCodeWithinTheLimitAndLeavesNothingBehind) {
   fault.inject(meter_);
   double reading = -1;
   const int64_t ms = msTaken([&, &f = fault, lf = lineFeed] {
-    EXPECT_EQ(dmm_.TakeReading(reading), lf ? f.lineFeedCode : f.quietCode);
+    EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReading, reading),
+              lf ? f.lineFeedCode : f.quietCode);
   });
   EXPECT_LE(ms, 20 + 3000 + kDrainPolls * 50);
   const DMMErrs code = lineFeed ? fault.lineFeedCode : fault.quietCode;
@@ -108,11 +114,11 @@ TEST_P(FaultyAnswer, GivesItsCodeWithinTheLimitAndLeavesNothingBehind) {
   // The next exchange sees its own answer only.
   clock_.advanceUs(fault.settleMs * 1000);
   meter_.setReading(2.5);
-  EXPECT_EQ(dmm_.TakeReading(reading), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReading, reading), DMMErr_None);
   EXPECT_DOUBLE_EQ(reading, 2.5);
   std::string data;
-  EXPECT_EQ(dmm_.SendDataToDMM("*IDN?"), DMMErr_None);
-  EXPECT_EQ(dmm_.GetDataFromDMM(data), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispSendDataToDMM, "*IDN?"), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispGetDataFromDMM, data), DMMErr_None);
   EXPECT_EQ(data, kIdentity);
 }
 
@@ -147,14 +153,14 @@ TEST_F(DmmTest, QuietRuleTakesASlowFirstPieceForTheWholeAnswer) {
   openOnDcVolts();
   meter_.splitAnswers(1, 2, 120'000);
   double reading = 0;
-  EXPECT_EQ(dmm_.TakeReading(reading), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReading, reading), DMMErr_None);
   EXPECT_DOUBLE_EQ(reading, 1.2345);  // the first half, "+1.23450"
 
   dmm_.setLineFeedTerminated(true);
   meter_.splitAnswers(1, 2, 120'000);
   meter_.setReading(1.2345678);
-  EXPECT_EQ(dmm_.ClearReadingsBuffer(), DMMErr_None);
-  EXPECT_EQ(dmm_.TakeReading(reading), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispClearReadingsBuffer), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReading, reading), DMMErr_None);
   EXPECT_DOUBLE_EQ(reading, 1.2345678);
 }
 
@@ -166,10 +172,11 @@ TEST_F(DmmTest, MeterUnpluggedHalfWayThroughAnAnswer) {
     meter_.vanishDuringAnswer(4);
     double reading = 0;
     // The quiet rule cannot tell the cut answer from a whole one; the line-feed rule can.
-    EXPECT_EQ(dmm_.TakeReading(reading), lineFeed ? DMMErr_NoDataReceived : DMMErr_None);
-    EXPECT_EQ(dmm_.CommCheck(), DMMErr_System);
+    EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReading, reading),
+              lineFeed ? DMMErr_NoDataReceived : DMMErr_None);
+    EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommCheck), DMMErr_System);
     EXPECT_EQ(dmm_.SystemErrorCode(), 5);  // EIO: the device has gone
-    EXPECT_EQ(dmm_.CommClose(), DMMErr_None);
+    EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommClose), DMMErr_None);
   }
 }
 
@@ -181,38 +188,39 @@ TEST_F(DmmTest, MeterThatNeverStopsTalkingFillsOnlyABoundedAnswer) {
     // A megabyte over a second, then the line end.
     meter_.replaceAnswers(1, std::string(1 << 20, '7') + "\r\n");
     meter_.splitAnswers(1, 1024, 1'000);
-    ASSERT_EQ(dmm_.SendDataToDMM("*IDN?"), DMMErr_None);
+    ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispSendDataToDMM, "*IDN?"), DMMErr_None);
     std::string data;
-    EXPECT_EQ(dmm_.GetDataFromDMM(data), DMMErr_None);
+    EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispGetDataFromDMM, data), DMMErr_None);
     EXPECT_LE(data.size(), kMaxAnswerBytes);
     EXPECT_EQ(data.substr(0, 8), "77777777");
-    EXPECT_EQ(dmm_.CommClose(), DMMErr_None);
+    EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommClose), DMMErr_None);
   }
 }
 
 TEST_F(DmmTest, ClearReadingsBufferDiscardsWhatIsComing) {
   open();
-  ASSERT_EQ(dmm_.SendDataToDMM("*IDN?"), DMMErr_None);
-  const int64_t ms = msTaken([&] { EXPECT_EQ(dmm_.ClearReadingsBuffer(), DMMErr_None); });
+  ASSERT_EQ(call<dmm::DMMErrs>(dmm_, kDispSendDataToDMM, "*IDN?"), DMMErr_None);
+  const int64_t ms =
+      msTaken([&] { EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispClearReadingsBuffer), DMMErr_None); });
   EXPECT_EQ(ms, 100);  // a poll that found the answer, then one that found nothing
   std::string data;
   dmm_.setCommTimeout(200);
-  EXPECT_EQ(dmm_.GetDataFromDMM(data), DMMErr_NoDataReceived);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispGetDataFromDMM, data), DMMErr_NoDataReceived);
 
   meter_.setSilent(true);
-  EXPECT_EQ(msTaken([&] { dmm_.ClearReadingsBuffer(); }), 41 * 50);
+  EXPECT_EQ(msTaken([&] { call<dmm::DMMErrs>(dmm_, kDispClearReadingsBuffer); }), 41 * 50);
 }
 
 TEST_F(DmmTest, LateAnswerIsNotTakenForTheNextOne) {
   open();
   dmm_.setCommTimeout(200);
   meter_.delayAnswers(1, 300'000);
-  EXPECT_EQ(dmm_.CommCheck(), DMMErr_NoDataReceived);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispCommCheck), DMMErr_NoDataReceived);
   clock_.advanceUs(500'000);  // the late identity has arrived meanwhile
   meter_.setReading(-0.5);
   double reading = 0;
   dmm_.setCommTimeout(3000);
-  EXPECT_EQ(dmm_.TakeReading(reading), DMMErr_None);
+  EXPECT_EQ(call<dmm::DMMErrs>(dmm_, kDispTakeReading, reading), DMMErr_None);
   EXPECT_DOUBLE_EQ(reading, -0.5);
 }
 
@@ -224,33 +232,38 @@ TEST_F(DmmTest, OtherMeterTypeIs102AndSendsNothing) {
   std::string text;
   double value = 0;
   const std::vector<std::pair<const char*, std::function<DMMErrs()>>> calls = {
-      {"SetFunction", [&] { return dmm_.SetFunction(DMMFunc_DCV); }},
-      {"SetResolution", [&] { return dmm_.SetResolution(DMMResOpt_Min, 0); }},
-      {"SetRange", [&] { return dmm_.SetRange(DMMRangeOpt_Auto, 0); }},
-      {"SetIntegrationTime", [&] { return dmm_.SetIntegrationTime(1); }},
-      {"TakeReadingDontWait", [&] { return dmm_.TakeReadingDontWait(); }},
-      {"InitialiseDMM", [&] { return dmm_.InitialiseDMM(); }},
-      {"TakeReading", [&] { return dmm_.TakeReading(value); }},
-      {"ResetDMM", [&] { return dmm_.ResetDMM(); }},
-      {"ClearDMMErrors", [&] { return dmm_.ClearDMMErrors(); }},
-      {"SendDataToDMM", [&] { return dmm_.SendDataToDMM("*RST"); }},
-      {"GetDataFromDMM", [&] { return dmm_.GetDataFromDMM(text); }},
-      {"ShowMessage", [&] { return dmm_.ShowMessage("hi"); }},
-      {"Beep", [&] { return dmm_.Beep(); }},
-      {"CommCheck", [&] { return dmm_.CommCheck(); }},
-      {"CommOpen", [&] { return dmm_.CommOpen(); }},
-      {"ModeLocal", [&] { return dmm_.ModeLocal(); }},
-      {"ModeRemote", [&] { return dmm_.ModeRemote(); }},
-      {"GetDMMError", [&] { return dmm_.GetDMMError(text); }},
-      {"AllowCalibration", [&] { return dmm_.AllowCalibration(true, "HP034401"); }},
-      {"StoreCalibrationMessage", [&] { return dmm_.StoreCalibrationMessage("m"); }},
-      {"PerformCalibration", [&] { return dmm_.PerformCalibration(1); }},
-      {"RetrieveCalibrationMessage", [&] { return dmm_.RetrieveCalibrationMessage(text); }},
-      {"SetReadingMode", [&] { return dmm_.SetReadingMode(DMMReadMode_Min); }},
-      {"SetNull", [&] { return dmm_.SetNull(true); }},
-      {"ClearReadingsBuffer", [&] { return dmm_.ClearReadingsBuffer(); }},
-      {"SetBeeper", [&] { return dmm_.SetBeeper(true); }},
-      {"CommClose", [&] { return dmm_.CommClose(); }},
+      {"SetFunction", [&] { return call<dmm::DMMErrs>(dmm_, kDispSetFunction, DMMFunc_DCV); }},
+      {"SetResolution",
+       [&] { return call<dmm::DMMErrs>(dmm_, kDispSetResolution, DMMResOpt_Min, 0); }},
+      {"SetRange", [&] { return call<dmm::DMMErrs>(dmm_, kDispSetRange, DMMRangeOpt_Auto, 0); }},
+      {"SetIntegrationTime", [&] { return call<dmm::DMMErrs>(dmm_, kDispSetIntegrationTime, 1); }},
+      {"TakeReadingDontWait", [&] { return call<dmm::DMMErrs>(dmm_, kDispTakeReadingDontWait); }},
+      {"InitialiseDMM", [&] { return call<dmm::DMMErrs>(dmm_, kDispInitialiseDMM); }},
+      {"TakeReading", [&] { return call<dmm::DMMErrs>(dmm_, kDispTakeReading, value); }},
+      {"ResetDMM", [&] { return call<dmm::DMMErrs>(dmm_, kDispResetDMM); }},
+      {"ClearDMMErrors", [&] { return call<dmm::DMMErrs>(dmm_, kDispClearDMMErrors); }},
+      {"SendDataToDMM", [&] { return call<dmm::DMMErrs>(dmm_, kDispSendDataToDMM, "*RST"); }},
+      {"GetDataFromDMM", [&] { return call<dmm::DMMErrs>(dmm_, kDispGetDataFromDMM, text); }},
+      {"ShowMessage", [&] { return call<dmm::DMMErrs>(dmm_, kDispShowMessage, "hi"); }},
+      {"Beep", [&] { return call<dmm::DMMErrs>(dmm_, kDispBeep); }},
+      {"CommCheck", [&] { return call<dmm::DMMErrs>(dmm_, kDispCommCheck); }},
+      {"CommOpen", [&] { return call<dmm::DMMErrs>(dmm_, kDispCommOpen); }},
+      {"ModeLocal", [&] { return call<dmm::DMMErrs>(dmm_, kDispModeLocal); }},
+      {"ModeRemote", [&] { return call<dmm::DMMErrs>(dmm_, kDispModeRemote); }},
+      {"GetDMMError", [&] { return call<dmm::DMMErrs>(dmm_, kDispGetDMMError, text); }},
+      {"AllowCalibration",
+       [&] { return call<dmm::DMMErrs>(dmm_, kDispAllowCalibration, true, "HP034401"); }},
+      {"StoreCalibrationMessage",
+       [&] { return call<dmm::DMMErrs>(dmm_, kDispStoreCalibrationMessage, "m"); }},
+      {"PerformCalibration", [&] { return call<dmm::DMMErrs>(dmm_, kDispPerformCalibration, 1); }},
+      {"RetrieveCalibrationMessage",
+       [&] { return call<dmm::DMMErrs>(dmm_, kDispRetrieveCalibrationMessage, text); }},
+      {"SetReadingMode",
+       [&] { return call<dmm::DMMErrs>(dmm_, kDispSetReadingMode, DMMReadMode_Min); }},
+      {"SetNull", [&] { return call<dmm::DMMErrs>(dmm_, kDispSetNull, true); }},
+      {"ClearReadingsBuffer", [&] { return call<dmm::DMMErrs>(dmm_, kDispClearReadingsBuffer); }},
+      {"SetBeeper", [&] { return call<dmm::DMMErrs>(dmm_, kDispSetBeeper, true); }},
+      {"CommClose", [&] { return call<dmm::DMMErrs>(dmm_, kDispCommClose); }},
   };
   for (const auto& [name, call] : calls) EXPECT_EQ(call(), DMMErr_InvalidDMMType) << name;
   EXPECT_TRUE(lines().empty());
