@@ -4,17 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "driver/boards/ac_high_frequency_board.h"
-#include "driver/boards/ac_synthesiser_board.h"
 #include "driver/boards/bexa_channel.h"
-#include "driver/boards/bnc_time_cl_boards.h"
-#include "driver/boards/current_boards.h"
-#include "driver/boards/high_voltage_board.h"
-#include "driver/boards/matrix_board.h"
-#include "driver/boards/pelor_boards.h"
-#include "driver/boards/resistance_board.h"
-#include "driver/boards/terminal_relay_board.h"
-#include "driver/boards/voltage_source_board.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/host_form.h"
@@ -42,23 +32,38 @@ constexpr uint8_t kHvVersionWithFullRange = 3;
 
 // The board initialisations in their order: the operation, the progress after it (step n of
 // 14) and the text a board that cannot be initialised adds to the message list.
+using BoardOperation = uint8_t (*)(Unit&);
 struct BoardStep {
-  uint8_t (*initialise)();
+  BoardOperation initialise;
   int progressStep;
   int missingText;
 };
+// clang-format off
 const std::array<BoardStep, 10> kAfterLampTest = {{
-    {VSrcSetBaseAddress, 4, kErrInitVSource},
-    {CLSetBaseAddress, 5, kErrInitCL},
-    {ResSetBaseAddress, 6, kErrInitRes},
-    {MatSetBaseAddress, 0, kErrInitMatrix},  // sets 50 directly
-    {ISetBaseAddress, 8, kErrInitCurrent},
-    {ACSetBaseAddress, 9, kErrInitACSynth},
-    {HVSetBaseAddress, 10, kErrInitHV},
-    {HISetBaseAddress, 11, kErrInitHighCurrent},
-    {TimeSetBaseAddress, 12, kErrInitScope100MHz},
-    {ACHiFreqSetBaseAddress, 13, kErrInitACHiFreq},
+    {[](Unit& u) { return u.vsrc.VSrcSetBaseAddress(); },           4,  kErrInitVSource},
+    {[](Unit& u) { return u.cl.CLSetBaseAddress(); },               5,  kErrInitCL},
+    {[](Unit& u) { return u.res.ResSetBaseAddress(); },             6,  kErrInitRes},
+    {[](Unit& u) { return u.matrix.MatSetBaseAddress(); },          0,  kErrInitMatrix},  // sets 50 directly
+    {[](Unit& u) { return u.current.ISetBaseAddress(); },           8,  kErrInitCurrent},
+    {[](Unit& u) { return u.acSynth.ACSetBaseAddress(); },          9,  kErrInitACSynth},
+    {[](Unit& u) { return u.hv.HVSetBaseAddress(); },               10, kErrInitHV},
+    {[](Unit& u) { return u.highCurrent.HISetBaseAddress(); },      11, kErrInitHighCurrent},
+    {[](Unit& u) { return u.timeMarker.TimeSetBaseAddress(); },     12, kErrInitScope100MHz},
+    {[](Unit& u) { return u.acHiFreq.ACHiFreqSetBaseAddress(); },   13, kErrInitACHiFreq},
 }};
+
+// What shutdown puts in its safe state, in its order.
+const std::array<BoardOperation, 8> kShutdownDisconnects = {
+    [](Unit& u) { return u.vsrc.VSrcDisconnect(); },
+    [](Unit& u) { return u.highCurrent.HIDisconnect(); },
+    [](Unit& u) { return u.current.IDisconnect(); },
+    [](Unit& u) { return u.acSynth.ACDisconnect(); },
+    [](Unit& u) { return u.bnc.BNCDisconnect(); },
+    [](Unit& u) { return u.cl.CLDisconnect(); },
+    [](Unit& u) { return u.res.ResDisconnect(); },
+    [](Unit& u) { return u.timeMarker.TimeStop(); },
+};
+// clang-format on
 constexpr uint8_t kMatrixProgress = 50;
 
 constexpr std::array<uint8_t, 7> kLampOrder = {9, 5, 1, 2, 4, 6, 7};
@@ -79,7 +84,7 @@ void lampTest() {
   for (uint8_t state : {1, 0}) {
     for (size_t i = 0; i < kLampOrder.size(); ++i) {
       if (i > 0) SleepMs(kLampPauseMs);
-      TermSetLED(kLampOrder[i], state);
+      unit().term.TermSetLED(kLampOrder[i], state);
     }
     if (state == 1) SleepMs(kLampPauseMs);
   }
@@ -117,7 +122,7 @@ class Startup {
       return result;
     }
     setProgress(100);
-    result = VSrcCheckCalFactors();
+    result = unit().vsrc.VSrcCheckCalFactors();
     if (result != kErrNone && !silent_) {
       if (platform::Prompts* prompts = hostPrompts())
         prompts->messageBox(st.unitName, translated(result), platform::MessageIcon::Critical);
@@ -136,15 +141,15 @@ class Startup {
     form_.setProgress(percent);
   }
 
-  void initialiseBoard(uint8_t (*initialise)(), int missingText) {
-    const uint8_t r = initialise();
+  void initialiseBoard(BoardOperation initialise, int missingText) {
+    const uint8_t r = initialise(unit());
     if (r == kErrNone) return;
     messages_ += translated(static_cast<uint8_t>(missingText)) + "\r";
     failed_ = true;
   }
 
   void initialiseBoards() {
-    initialiseBoard(TermSetBaseAddress, kErrInitTerminalRelay);
+    initialiseBoard([](Unit& u) { return u.term.TermSetBaseAddress(); }, kErrInitTerminalRelay);
     setProgress(progressOfStep(2));
     lampTest();
     setProgress(progressOfStep(3));
@@ -153,8 +158,8 @@ class Startup {
       setProgress(step.progressStep == 0 ? kMatrixProgress : progressOfStep(step.progressStep));
     }
     if (driverState().settings.pelor) {
-      PelorFPSetBaseAddress();
-      PelorTMSetBaseAddress();
+      unit().pelor.PelorFPSetBaseAddress();
+      unit().pelor.PelorTMSetBaseAddress();
     }
   }
 
@@ -205,9 +210,8 @@ void ShutdownUnit() {
     SleepMs(kShutdownFirstStepMs);
   }
   int step = 2;
-  for (uint8_t (*disconnect)() : {VSrcDisconnect, HIDisconnect, IDisconnect, ACDisconnect,
-                                  BNCDisconnect, CLDisconnect, ResDisconnect, TimeStop}) {
-    disconnect();
+  for (BoardOperation disconnect : kShutdownDisconnects) {
+    disconnect(unit());
     showStep(step++);
   }
   BexaCommsClose();

@@ -46,8 +46,8 @@ class AcBoards : public DriverFixture {
     if (debugMask) setDebugMask(debugMask);
     KVTavixPlus& d = makeDriver();
     EXPECT_EQ(d.Connect(), 0);
-    EXPECT_EQ(ACSetBaseAddress(), 0);
-    EXPECT_EQ(ACHiFreqSetBaseAddress(), 0);
+    EXPECT_EQ(driver::unit().acSynth.ACSetBaseAddress(), 0);
+    EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqSetBaseAddress(), 0);
     synth->clearCommands();
     hiFreq->clearCommands();
     controller.clearFrames();
@@ -106,9 +106,9 @@ TEST_F(AcBoards, FrequencyTravelsInTwoHundredthsOfAHertzLeastSignificantByteFirs
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hz);
     synth->clearCommands();
-    EXPECT_EQ(ACSetFrequency(c.hz), 0);
+    EXPECT_EQ(driver::unit().acSynth.ACSetFrequency(c.hz), 0);
     EXPECT_EQ(synthSeen(), (std::vector<Seen>{{2, c.bytes}}));
-    EXPECT_DOUBLE_EQ(ACGetFrequency(), c.reported);
+    EXPECT_DOUBLE_EQ(driver::unit().acSynth.ACGetFrequency(), c.reported);
     EXPECT_DOUBLE_EQ(synth->frequencyHz(), c.reported);
   }
 
@@ -116,9 +116,9 @@ TEST_F(AcBoards, FrequencyTravelsInTwoHundredthsOfAHertzLeastSignificantByteFirs
   for (double bad : {83886.08, 1e6, -1.0}) {
     SCOPED_TRACE(bad);
     synth->clearCommands();
-    EXPECT_EQ(ACSetFrequency(bad), 2);
+    EXPECT_EQ(driver::unit().acSynth.ACSetFrequency(bad), 2);
     EXPECT_TRUE(synth->commands().empty());
-    EXPECT_DOUBLE_EQ(ACGetFrequency(), 83886.075);
+    EXPECT_DOUBLE_EQ(driver::unit().acSynth.ACGetFrequency(), 83886.075);
   }
 }
 
@@ -147,33 +147,33 @@ TEST_F(AcBoards, EachFunctionSetsRelaysSlaveControllerAndDefaultFrequency) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.function));
     // Start from another state so that every field is seen to change.
-    ASSERT_EQ(ACSetFunction(c.function == 3 ? 4 : 3), 0);
+    ASSERT_EQ(driver::unit().acSynth.ACSetFunction(c.function == 3 ? 4 : 3), 0);
     synth->clearCommands();
     controller.clearFrames();
-    EXPECT_EQ(ACSetFunction(c.function), 0);
+    EXPECT_EQ(driver::unit().acSynth.ACSetFunction(c.function), 0);
     EXPECT_EQ(synthSeen(),
               (std::vector<Seen>{{4, {c.relays}}, {0, {0, c.slave}}, {2, c.frequencyBytes}}));
     EXPECT_EQ(supply(), (std::vector<int>{1, 0}));
     EXPECT_EQ(synth->outputOn(), c.outputOn);
     EXPECT_EQ(synth->waveform(), c.waveform);
     EXPECT_DOUBLE_EQ(synth->frequencyHz(), c.hz);
-    EXPECT_EQ(ACGetWaveform(), c.waveform);
-    EXPECT_DOUBLE_EQ(ACGetFrequency(), c.hz);
+    EXPECT_EQ(driver::unit().acSynth.ACGetWaveform(), c.waveform);
+    EXPECT_DOUBLE_EQ(driver::unit().acSynth.ACGetFrequency(), c.hz);
     EXPECT_EQ(driver::unit().acSynth.state().outputOn, c.outputOn);
   }
 }
 
 TEST_F(AcBoards, WaveformChangesOnlyTheWaveformRelay) {
   started();
-  ASSERT_EQ(ACSetFunction(4), 0);
-  ASSERT_EQ(ACSetFrequency(50), 0);
+  ASSERT_EQ(driver::unit().acSynth.ACSetFunction(4), 0);
+  ASSERT_EQ(driver::unit().acSynth.ACSetFrequency(50), 0);
   synth->clearCommands();
   controller.clearFrames();
 
-  EXPECT_EQ(ACSetWaveform(2), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACSetWaveform(2), 0);
   EXPECT_EQ(synthSeen(), (std::vector<Seen>{{4, {67}}}));
   EXPECT_EQ(supply(), (std::vector<int>{1, 0}));
-  EXPECT_EQ(ACGetWaveform(), 2);
+  EXPECT_EQ(driver::unit().acSynth.ACGetWaveform(), 2);
   EXPECT_EQ(synth->waveform(), 2);
   EXPECT_TRUE(synth->outputOn());
   EXPECT_DOUBLE_EQ(synth->frequencyHz(), 50);
@@ -184,26 +184,26 @@ TEST_F(AcBoards, WaveformChangesOnlyTheWaveformRelay) {
     SCOPED_TRACE(bad);
     synth->clearCommands();
     controller.clearFrames();
-    EXPECT_EQ(ACSetWaveform(bad), 30);
+    EXPECT_EQ(driver::unit().acSynth.ACSetWaveform(bad), 30);
     EXPECT_TRUE(synth->commands().empty());
     EXPECT_EQ(supply(), (std::vector<int>{1, 0}));
-    EXPECT_EQ(ACGetWaveform(), 2);
+    EXPECT_EQ(driver::unit().acSynth.ACGetWaveform(), 2);
     EXPECT_EQ(synth->waveform(), 2);
   }
 
   synth->clearCommands();
-  EXPECT_EQ(ACSetWaveform(1), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACSetWaveform(1), 0);
   EXPECT_EQ(synthSeen(), (std::vector<Seen>{{4, {3}}}));
-  EXPECT_EQ(ACGetWaveform(), 1);
+  EXPECT_EQ(driver::unit().acSynth.ACGetWaveform(), 1);
 
   // The converter functions force waveform 2; a new function starts again from waveform 1.
-  ASSERT_EQ(ACSetFunction(3), 0);
-  EXPECT_EQ(ACGetWaveform(), 2);
-  ASSERT_EQ(ACSetWaveform(1), 0);
+  ASSERT_EQ(driver::unit().acSynth.ACSetFunction(3), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACGetWaveform(), 2);
+  ASSERT_EQ(driver::unit().acSynth.ACSetWaveform(1), 0);
   EXPECT_EQ(synth->relayByte(), 3);
-  ASSERT_EQ(ACSetWaveform(2), 0);
-  ASSERT_EQ(ACSetFunction(5), 0);
-  EXPECT_EQ(ACGetWaveform(), 1);
+  ASSERT_EQ(driver::unit().acSynth.ACSetWaveform(2), 0);
+  ASSERT_EQ(driver::unit().acSynth.ACSetFunction(5), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACGetWaveform(), 1);
   EXPECT_EQ(synth->relayByte(), 3);
 }
 
@@ -216,13 +216,13 @@ TEST_F(AcBoards, SynthesiserStartsInItsSafeStateWithoutResetRead) {
   controller.clearFrames();
   heard().debug.clear();
 
-  EXPECT_EQ(ACSetBaseAddress(), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACSetBaseAddress(), 0);
   EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::AC));
   EXPECT_EQ(synthSeen(), (std::vector<Seen>{{4, {0}}, {0, {0, 64}}, {2, {0, 0, 0}}}));
   EXPECT_FALSE(synth->outputOn());
   EXPECT_EQ(synth->slaveByte(), 64);
-  EXPECT_DOUBLE_EQ(ACGetFrequency(), 0);
-  EXPECT_EQ(ACGetWaveform(), 1);
+  EXPECT_DOUBLE_EQ(driver::unit().acSynth.ACGetFrequency(), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACGetWaveform(), 1);
   // The power-up reset indication (B+5 = 181) is left for nobody to read.
   EXPECT_FALSE(readRegister(181));
   ASSERT_FALSE(heard().debug.empty());
@@ -232,7 +232,7 @@ TEST_F(AcBoards, SynthesiserStartsInItsSafeStateWithoutResetRead) {
   // The identity report is fixed and costs no traffic.
   controller.clearFrames();
   BoardInfo info;
-  EXPECT_EQ(ACGetInfo(info), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACGetInfo(info), 0);
   EXPECT_EQ(info.tag, "AC");
   EXPECT_TRUE(info.present);
   EXPECT_EQ(info.base, 176);
@@ -240,9 +240,9 @@ TEST_F(AcBoards, SynthesiserStartsInItsSafeStateWithoutResetRead) {
   EXPECT_TRUE(controller.frames().empty());
 
   // Disconnect switches an active synthesiser off.
-  ASSERT_EQ(ACSetFunction(3), 0);
+  ASSERT_EQ(driver::unit().acSynth.ACSetFunction(3), 0);
   synth->clearCommands();
-  EXPECT_EQ(ACDisconnect(), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACDisconnect(), 0);
   EXPECT_EQ(synthSeen(), (std::vector<Seen>{{4, {0}}, {0, {0, 64}}, {2, {0, 0, 0}}}));
   EXPECT_FALSE(synth->outputOn());
   EXPECT_EQ(synth->waveform(), 1);
@@ -253,24 +253,24 @@ TEST_F(AcBoards, AbsentSynthesiserIsSentNothingButKeepsItsSettings) {
   driver::unit().board(BoardId::AC).setPresent(false);
   controller.clearFrames();
 
-  EXPECT_EQ(ACSetFunction(4), 0);
-  EXPECT_EQ(ACSetFrequency(50), 0);
-  EXPECT_EQ(ACSetWaveform(2), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACSetFunction(4), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACSetFrequency(50), 0);
+  EXPECT_EQ(driver::unit().acSynth.ACSetWaveform(2), 0);
   EXPECT_TRUE(synth->commands().empty());
-  EXPECT_DOUBLE_EQ(ACGetFrequency(), 50);
-  EXPECT_EQ(ACGetWaveform(), 2);
-  EXPECT_EQ(ACSetWaveform(7), 30);
+  EXPECT_DOUBLE_EQ(driver::unit().acSynth.ACGetFrequency(), 50);
+  EXPECT_EQ(driver::unit().acSynth.ACGetWaveform(), 2);
+  EXPECT_EQ(driver::unit().acSynth.ACSetWaveform(7), 30);
 
   BoardInfo info;
   info.major = 9;
-  EXPECT_EQ(ACGetInfo(info), 52);
+  EXPECT_EQ(driver::unit().acSynth.ACGetInfo(info), 52);
   EXPECT_FALSE(info.present);
   EXPECT_EQ(info.major, 9);
 }
 
 TEST_F(AcBoards, SynthesiserTraces) {
   started(4 + 8 + 128);
-  ASSERT_EQ(ACSetFunction(6), 0);
+  ASSERT_EQ(driver::unit().acSynth.ACSetFunction(6), 0);
   EXPECT_EQ(heard().debug, (std::vector<DebugLine>{
                                {"AC - SetFunction", "6", ""},
                                {"AC - SetRelays", "", ""},
@@ -280,8 +280,8 @@ TEST_F(AcBoards, SynthesiserTraces) {
                                {"8x8:AC-SetFrequency", "40000", ""},
                            }));
   heard().debug.clear();
-  ASSERT_EQ(ACSetFrequency(0.005), 0);
-  ASSERT_EQ(ACSetWaveform(2), 0);
+  ASSERT_EQ(driver::unit().acSynth.ACSetFrequency(0.005), 0);
+  ASSERT_EQ(driver::unit().acSynth.ACSetWaveform(2), 0);
   EXPECT_EQ(heard().debug, (std::vector<DebugLine>{
                                {"AC - SetFrequency", "0.005", ""},
                                {"8x8:AC-SetFrequency", "1", ""},
@@ -297,7 +297,7 @@ TEST_F(AcBoards, HighFrequencyRangesAndFrequency) {
     SCOPED_TRACE(static_cast<int>(range));
     hiFreq->clearCommands();
     controller.clearFrames();
-    EXPECT_EQ(ACHiFreqSetRange(range), 0);
+    EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqSetRange(range), 0);
     EXPECT_EQ(hiFreqSeen(), (std::vector<Seen>{{112, {range}}}));
     EXPECT_EQ(supply(), (std::vector<int>{1, 0}));
     EXPECT_EQ(hiFreq->range(), range);
@@ -307,7 +307,7 @@ TEST_F(AcBoards, HighFrequencyRangesAndFrequency) {
     SCOPED_TRACE(static_cast<int>(bad));
     hiFreq->clearCommands();
     controller.clearFrames();
-    EXPECT_EQ(ACHiFreqSetRange(bad), 20);
+    EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqSetRange(bad), 20);
     EXPECT_TRUE(hiFreq->commands().empty());
     EXPECT_TRUE(supply().empty());
     EXPECT_EQ(hiFreq->range(), 4);
@@ -328,13 +328,13 @@ TEST_F(AcBoards, HighFrequencyRangesAndFrequency) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hz);
     hiFreq->clearCommands();
-    EXPECT_EQ(ACHiFreqSetFrequency(c.hz), 0);
+    EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqSetFrequency(c.hz), 0);
     EXPECT_EQ(hiFreqSeen(), (std::vector<Seen>{{48, c.sent}}));
     EXPECT_DOUBLE_EQ(hiFreq->frequencyHz(), c.hz);
 
     hiFreq->clearCommands();
     double read = -1;
-    EXPECT_EQ(ACHiFreqGetFrequency(read), 0);
+    EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqGetFrequency(read), 0);
     EXPECT_EQ(hiFreqSeen(), (std::vector<Seen>{{49, {}}}));
     EXPECT_NEAR(read, c.readBack, 1e-9);
   }
@@ -347,7 +347,7 @@ TEST_F(AcBoards, HighFrequencySafeStateStatusAndAbsence) {
   controller.clearFrames();
   heard().debug.clear();
 
-  EXPECT_EQ(ACHiFreqSetBaseAddress(), 0);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqSetBaseAddress(), 0);
   EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::ACHiFreq));
   EXPECT_EQ(hiFreqSeen(), (std::vector<Seen>{{16, {}}}));
   EXPECT_FALSE(hiFreq->outputOn());
@@ -358,37 +358,37 @@ TEST_F(AcBoards, HighFrequencySafeStateStatusAndAbsence) {
                                                    {"8x8:ACHiFreq-Disconnect", "", ""}}));
 
   BoardInfo info;
-  EXPECT_EQ(ACHiFreqGetInfo(info), 0);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqGetInfo(info), 0);
   EXPECT_EQ(info.tag, "ACHIFREQ");
   EXPECT_EQ(std::vector<int>({info.major, info.minor, info.revision}), std::vector<int>({1, 2, 0}));
 
   // Disconnect turns an active output off.
-  ASSERT_EQ(ACHiFreqSetRange(3), 0);
+  ASSERT_EQ(driver::unit().acHiFreq.ACHiFreqSetRange(3), 0);
   EXPECT_TRUE(hiFreq->outputOn());
-  EXPECT_EQ(ACHiFreqDisconnect(), 0);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqDisconnect(), 0);
   EXPECT_FALSE(hiFreq->outputOn());
 
-  EXPECT_EQ(ACHiFreqCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqCheckStatus(), 0);
   hiFreq->injectReset();
-  EXPECT_EQ(ACHiFreqCheckStatus(), 53);
-  EXPECT_EQ(ACHiFreqCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqCheckStatus(), 53);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqCheckStatus(), 0);
   hiFreq->setSilent(true);
-  EXPECT_EQ(ACHiFreqCheckStatus(), 52);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqCheckStatus(), 52);
   EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::ACHiFreq));
 
   // Once absent: nothing is sent, the supply is left alone, the frequency reads as 0.
   hiFreq->setSilent(false);
   hiFreq->clearCommands();
   controller.clearFrames();
-  EXPECT_EQ(ACHiFreqCheckStatus(), 0);
-  EXPECT_EQ(ACHiFreqSetRange(2), 0);
-  EXPECT_EQ(ACHiFreqSetFrequency(1000), 0);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqSetRange(2), 0);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqSetFrequency(1000), 0);
   double read = -1;
-  EXPECT_EQ(ACHiFreqGetFrequency(read), 0);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqGetFrequency(read), 0);
   EXPECT_EQ(read, 0);
   EXPECT_TRUE(hiFreq->commands().empty());
   EXPECT_TRUE(controller.frames().empty());
-  EXPECT_EQ(ACHiFreqGetInfo(info), 52);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqGetInfo(info), 52);
 }
 
 TEST_F(AcBoards, MissingHighFrequencyBoardIsNotFound) {
@@ -396,7 +396,7 @@ TEST_F(AcBoards, MissingHighFrequencyBoardIsNotFound) {
   writeSettings("[Unit]\nTest=1\n");
   KVTavixPlus& d = makeDriver();
   ASSERT_EQ(d.Connect(), 0);
-  EXPECT_EQ(ACHiFreqSetBaseAddress(), 17);
+  EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqSetBaseAddress(), 17);
   EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::ACHiFreq));
 }
 
@@ -408,33 +408,34 @@ TEST_F(AcBoards, CommandBytes) {
     std::vector<Seen> synthesiser;
     std::vector<Seen> highFrequency;
   };
+  Unit& u = driver::unit();
   const Case cases[] = {
       {"ACSetFunction(3)",
-       [] { return ACSetFunction(3); },
+       [&u] { return u.acSynth.ACSetFunction(3); },
        {{4, {67}}, {0, {0, 71}}, {2, {64, 13, 3}}},
        {}},
       {"ACSetFunction(6)",
-       [] { return ACSetFunction(6); },
+       [&u] { return u.acSynth.ACSetFunction(6); },
        {{4, {3}}, {0, {0, 67}}, {2, {64, 156, 0}}},
        {}},
       {"ACSetFunction(0)",
-       [] { return ACSetFunction(0); },
+       [&u] { return u.acSynth.ACSetFunction(0); },
        {{4, {0}}, {0, {0, 64}}, {2, {0, 0, 0}}},
        {}},
-      {"ACSetFrequency(50)", [] { return ACSetFrequency(50); }, {{2, {16, 39, 0}}}, {}},
-      {"ACSetRelays", [] { return ACSetRelays(); }, {{4, {0}}}, {}},
-      {"ACSetSlavePIC", [] { return ACSetSlavePIC(); }, {{0, {0, 64}}}, {}},
-      {"ACSetWaveform(2)", [] { return ACSetWaveform(2); }, {{4, {64}}}, {}},
-      {"ACHiFreqDisconnect", [] { return ACHiFreqDisconnect(); }, {}, {{16, {}}}},
-      {"ACHiFreqSetRange(2)", [] { return ACHiFreqSetRange(2); }, {}, {{112, {2}}}},
+      {"ACSetFrequency(50)", [&u] { return u.acSynth.ACSetFrequency(50); }, {{2, {16, 39, 0}}}, {}},
+      {"ACSetRelays", [&u] { return u.acSynth.ACSetRelays(); }, {{4, {0}}}, {}},
+      {"ACSetSlavePIC", [&u] { return u.acSynth.ACSetSlavePIC(); }, {{0, {0, 64}}}, {}},
+      {"ACSetWaveform(2)", [&u] { return u.acSynth.ACSetWaveform(2); }, {{4, {64}}}, {}},
+      {"ACHiFreqDisconnect", [&u] { return u.acHiFreq.ACHiFreqDisconnect(); }, {}, {{16, {}}}},
+      {"ACHiFreqSetRange(2)", [&u] { return u.acHiFreq.ACHiFreqSetRange(2); }, {}, {{112, {2}}}},
       {"ACHiFreqSetFrequency(-2.5)",
-       [] { return ACHiFreqSetFrequency(-2.5); },
+       [&u] { return u.acHiFreq.ACHiFreqSetFrequency(-2.5); },
        {},
        {{48, {129, 128, 0, 25}}}},
       {"ACHiFreqGetFrequency",
        [] {
          double f = 0;
-         return ACHiFreqGetFrequency(f);
+         return driver::unit().acHiFreq.ACHiFreqGetFrequency(f);
        },
        {},
        {{49, {}}}},
@@ -442,7 +443,7 @@ TEST_F(AcBoards, CommandBytes) {
   started();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(ACSetFunction(0), 0);
+    ASSERT_EQ(driver::unit().acSynth.ACSetFunction(0), 0);
     synth->clearCommands();
     hiFreq->clearCommands();
     EXPECT_EQ(c.operation(), 0);

@@ -7,6 +7,7 @@
 
 #include "driver/boards/board_table.h"
 #include "driver/boards/current_boards.h"
+#include "driver/unit.h"
 #include "tests/driver/amplifier_boards_fixture.h"
 #include "tests/support/scoped_locale.h"
 
@@ -17,8 +18,8 @@ class CurrentBoards : public AmplifierBoards {
  protected:
   void SetUp() override {
     connected();
-    ASSERT_EQ(ISetBaseAddress(), 0);
-    ASSERT_EQ(HISetBaseAddress(), 0);
+    ASSERT_EQ(driver::unit().current.ISetBaseAddress(), 0);
+    ASSERT_EQ(driver::unit().highCurrent.HISetBaseAddress(), 0);
     clearSeen();
   }
 };
@@ -32,27 +33,30 @@ TEST_F(CurrentBoards, CommandBytes) {
     std::vector<int> supply;
   };
   double t = 0;
+  Unit& u = driver::unit();
+  // clang-format off
   const Case cases[] = {
-      {"ISetRange 1", [] { return ISetRange(1); }, 0, {{32, {16}}}, {}, {1, 0}},
-      {"ISetRange 2", [] { return ISetRange(2); }, 0, {{32, {32}}}, {}, {1, 0}},
-      {"ISetRange 3", [] { return ISetRange(3); }, 0, {{32, {48}}}, {}, {1, 0}},
-      {"ISetRange 4", [] { return ISetRange(4); }, 0, {{32, {64}}}, {}, {1, 0}},
-      {"ISetRange 0", [] { return ISetRange(0); }, 20, {}, {}, {1, 0}},
-      {"ISetRange 5", [] { return ISetRange(5); }, 20, {}, {}, {1, 0}},
-      {"IDisconnect", [] { return IDisconnect(); }, 0, {{96, {}}}, {}, {1, 0}},
-      {"IGetTemperature", [&t] { return IGetTemperature(t); }, 0, {{64, {}}}, {}, {}},
-      {"HISetRange 8", [] { return HISetRange(8, 1); }, 0, {}, {{16, {16}}}, {1, 0}},
-      {"HISetRange 9", [] { return HISetRange(9, 1); }, 0, {}, {{16, {32}}}, {1, 0}},
-      {"HISetRange 11", [] { return HISetRange(11, 1); }, 0, {}, {{16, {16}}}, {1, 0}},
-      {"HISetRange 12", [] { return HISetRange(12, 1); }, 0, {}, {{16, {32}}}, {1, 0}},
-      {"HISetRange 8 range 2", [] { return HISetRange(8, 2); }, 20, {}, {}, {1, 0}},
-      {"HISetRange 12 range 0", [] { return HISetRange(12, 0); }, 20, {}, {}, {1, 0}},
-      {"HISetRange function 7", [] { return HISetRange(7, 1); }, 20, {}, {}, {1, 0}},
-      {"HISelectAC on", [] { return HISelectAC(true); }, 0, {}, {{32, {1}}}, {1, 0}},
-      {"HISelectAC off", [] { return HISelectAC(false); }, 0, {}, {{32, {0}}}, {1, 0}},
-      {"HIDisconnect", [] { return HIDisconnect(); }, 0, {}, {{96, {}}}, {1, 0}},
-      {"HIGetTemperature", [&t] { return HIGetTemperature(t); }, 0, {}, {{114, {}}}, {}},
+      {"ISetRange 1", [&u] { return u.current.ISetRange(1); }, 0, {{32, {16}}}, {}, {1, 0}},
+      {"ISetRange 2", [&u] { return u.current.ISetRange(2); }, 0, {{32, {32}}}, {}, {1, 0}},
+      {"ISetRange 3", [&u] { return u.current.ISetRange(3); }, 0, {{32, {48}}}, {}, {1, 0}},
+      {"ISetRange 4", [&u] { return u.current.ISetRange(4); }, 0, {{32, {64}}}, {}, {1, 0}},
+      {"ISetRange 0", [&u] { return u.current.ISetRange(0); }, 20, {}, {}, {1, 0}},
+      {"ISetRange 5", [&u] { return u.current.ISetRange(5); }, 20, {}, {}, {1, 0}},
+      {"IDisconnect", [&u] { return u.current.IDisconnect(); }, 0, {{96, {}}}, {}, {1, 0}},
+      {"IGetTemperature", [&t, &u] { return u.current.IGetTemperature(t); }, 0, {{64, {}}}, {}, {}},
+      {"HISetRange 8", [&u] { return u.highCurrent.HISetRange(8, 1); }, 0, {}, {{16, {16}}}, {1, 0}},
+      {"HISetRange 9", [&u] { return u.highCurrent.HISetRange(9, 1); }, 0, {}, {{16, {32}}}, {1, 0}},
+      {"HISetRange 11", [&u] { return u.highCurrent.HISetRange(11, 1); }, 0, {}, {{16, {16}}}, {1, 0}},
+      {"HISetRange 12", [&u] { return u.highCurrent.HISetRange(12, 1); }, 0, {}, {{16, {32}}}, {1, 0}},
+      {"HISetRange 8 range 2", [&u] { return u.highCurrent.HISetRange(8, 2); }, 20, {}, {}, {1, 0}},
+      {"HISetRange 12 range 0", [&u] { return u.highCurrent.HISetRange(12, 0); }, 20, {}, {}, {1, 0}},
+      {"HISetRange function 7", [&u] { return u.highCurrent.HISetRange(7, 1); }, 20, {}, {}, {1, 0}},
+      {"HISelectAC on", [&u] { return u.highCurrent.HISelectAC(true); }, 0, {}, {{32, {1}}}, {1, 0}},
+      {"HISelectAC off", [&u] { return u.highCurrent.HISelectAC(false); }, 0, {}, {{32, {0}}}, {1, 0}},
+      {"HIDisconnect", [&u] { return u.highCurrent.HIDisconnect(); }, 0, {}, {{96, {}}}, {1, 0}},
+      {"HIGetTemperature", [&t, &u] { return u.highCurrent.HIGetTemperature(t); }, 0, {}, {{114, {}}}, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clearSeen();
@@ -64,17 +68,17 @@ TEST_F(CurrentBoards, CommandBytes) {
 }
 
 TEST_F(CurrentBoards, RangesReachTheOutputsAndDisconnectClearsThem) {
-  EXPECT_EQ(ISetRange(3), 0);
+  EXPECT_EQ(driver::unit().current.ISetRange(3), 0);
   EXPECT_EQ(curr.rangeCode(), 48);
   EXPECT_TRUE(curr.outputOn());
-  EXPECT_EQ(IDisconnect(), 0);
+  EXPECT_EQ(driver::unit().current.IDisconnect(), 0);
   EXPECT_FALSE(curr.outputOn());
 
-  EXPECT_EQ(HISetRange(12, 1), 0);
-  EXPECT_EQ(HISelectAC(true), 0);
+  EXPECT_EQ(driver::unit().highCurrent.HISetRange(12, 1), 0);
+  EXPECT_EQ(driver::unit().highCurrent.HISelectAC(true), 0);
   EXPECT_EQ(hiCurr.rangeCode(), 32);
   EXPECT_TRUE(hiCurr.ac());
-  EXPECT_EQ(HIDisconnect(), 0);
+  EXPECT_EQ(driver::unit().highCurrent.HIDisconnect(), 0);
   EXPECT_FALSE(hiCurr.outputOn());
   EXPECT_FALSE(hiCurr.ac());
   // The relays only moved because the supply was up while they were told to.
@@ -84,13 +88,13 @@ TEST_F(CurrentBoards, RangesReachTheOutputsAndDisconnectClearsThem) {
 TEST_F(CurrentBoards, Traces) {
   double t = 0;
   curr.setTemperature(31.5);
-  ISetRange(2);
-  IDisconnect();
-  IGetTemperature(t);
-  HISetRange(9, 1);
-  HISelectAC(true);
-  HIDisconnect();
-  HIGetTemperature(t);  // not traced
+  driver::unit().current.ISetRange(2);
+  driver::unit().current.IDisconnect();
+  driver::unit().current.IGetTemperature(t);
+  driver::unit().highCurrent.HISetRange(9, 1);
+  driver::unit().highCurrent.HISelectAC(true);
+  driver::unit().highCurrent.HIDisconnect();
+  driver::unit().highCurrent.HIGetTemperature(t);  // not traced
   EXPECT_EQ(heard().debug, (std::vector<DebugLine>{
                                {"8x8:I-SetRange", "Rng=32", ""},
                                {"8x8:I-Disconnect", "", ""},
@@ -108,7 +112,7 @@ TEST_F(CurrentBoards, TheTemperatureTracedWritesAPointInEveryLocale) {
     TAVIX_SWITCH_LOCALE(locale, name);
     heard().debug.clear();
     double t = 0;
-    IGetTemperature(t);
+    driver::unit().current.IGetTemperature(t);
     EXPECT_EQ(heard().debug, (std::vector<DebugLine>{{"8x8:I-GetTemperature", "", "31.5"}}));
   }
 }
@@ -130,18 +134,18 @@ TEST_F(CurrentBoards, CurrentStatusAndOverload) {
     curr.setAmplifierError(c.amplifier);
     curr.setOverload(c.overload);
     bool error = !c.error;
-    EXPECT_EQ(ICheckStatus(error), c.result);
+    EXPECT_EQ(driver::unit().current.ICheckStatus(error), c.result);
     EXPECT_EQ(error, c.error);
-    EXPECT_EQ(IGetOverload(), c.overloadFlag);
+    EXPECT_EQ(driver::unit().current.IGetOverload(), c.overloadFlag);
   }
   // The overload is forgotten by the safe state and by finding the board anew.
-  EXPECT_EQ(IDisconnect(), 0);
-  EXPECT_FALSE(IGetOverload());
+  EXPECT_EQ(driver::unit().current.IDisconnect(), 0);
+  EXPECT_FALSE(driver::unit().current.IGetOverload());
   bool error = false;
-  ICheckStatus(error);
-  EXPECT_TRUE(IGetOverload());
-  EXPECT_EQ(ISetBaseAddress(), 0);
-  EXPECT_FALSE(IGetOverload());
+  driver::unit().current.ICheckStatus(error);
+  EXPECT_TRUE(driver::unit().current.IGetOverload());
+  EXPECT_EQ(driver::unit().current.ISetBaseAddress(), 0);
+  EXPECT_FALSE(driver::unit().current.IGetOverload());
 }
 
 TEST_F(CurrentBoards, HighCurrentStatusCountsOnlyOnceARangeWasSet) {
@@ -157,38 +161,38 @@ TEST_F(CurrentBoards, HighCurrentStatusCountsOnlyOnceARangeWasSet) {
     SCOPED_TRACE(testing::Message() << int{c.faults});
     hiCurr.setFaults(c.faults);
     bool error = true;
-    ASSERT_EQ(HIDisconnect(), 0);
-    EXPECT_EQ(HICheckStatus(error), c.unarmed);
+    ASSERT_EQ(driver::unit().highCurrent.HIDisconnect(), 0);
+    EXPECT_EQ(driver::unit().highCurrent.HICheckStatus(error), c.unarmed);
     EXPECT_FALSE(error);
     // A refused range arms the error bits all the same.
-    EXPECT_EQ(HISetRange(8, 2), 20);
-    EXPECT_EQ(HICheckStatus(error), c.armed);
+    EXPECT_EQ(driver::unit().highCurrent.HISetRange(8, 2), 20);
+    EXPECT_EQ(driver::unit().highCurrent.HICheckStatus(error), c.armed);
     EXPECT_EQ(error, c.armed != 0);
-    EXPECT_EQ(HIGetOverload(), (c.faults & 1) != 0);
+    EXPECT_EQ(driver::unit().highCurrent.HIGetOverload(), (c.faults & 1) != 0);
   }
   // Finding the board anew disarms them.
-  EXPECT_EQ(HISetBaseAddress(), 0);
+  EXPECT_EQ(driver::unit().highCurrent.HISetBaseAddress(), 0);
   bool error = true;
-  EXPECT_EQ(HICheckStatus(error), 0);
-  EXPECT_FALSE(HIGetOverload());
+  EXPECT_EQ(driver::unit().highCurrent.HICheckStatus(error), 0);
+  EXPECT_FALSE(driver::unit().highCurrent.HIGetOverload());
 }
 
 TEST_F(CurrentBoards, AResetOutranksAndASilentBoardOutranksAll) {
   hiCurr.setFaults(0x08);
-  ASSERT_EQ(HISetRange(8, 1), 0);
+  ASSERT_EQ(driver::unit().highCurrent.HISetRange(8, 1), 0);
   bool error = false;
   hiCurr.injectReset();
-  EXPECT_EQ(HICheckStatus(error), 53);
-  EXPECT_EQ(HICheckStatus(error), 72);
+  EXPECT_EQ(driver::unit().highCurrent.HICheckStatus(error), 53);
+  EXPECT_EQ(driver::unit().highCurrent.HICheckStatus(error), 72);
   curr.setAmplifierError(true);
   curr.setSilent(true);
-  EXPECT_EQ(ICheckStatus(error), 52);
+  EXPECT_EQ(driver::unit().current.ICheckStatus(error), 52);
   EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::Curr));
   // Once gone, the board gets no commands, but the supply is still switched around them.
   clearSeen();
   curr.setSilent(false);
-  EXPECT_EQ(ISetRange(1), 0);
-  EXPECT_EQ(ICheckStatus(error), 0);
+  EXPECT_EQ(driver::unit().current.ISetRange(1), 0);
+  EXPECT_EQ(driver::unit().current.ICheckStatus(error), 0);
   EXPECT_TRUE(curr.commands().empty());
   EXPECT_EQ(supplySwitches(), (std::vector<int>{1, 0}));
 }
@@ -200,19 +204,19 @@ TEST_F(CurrentBoards, Temperatures) {
     curr.setTemperature(celsius);
     hiCurr.setTemperature(celsius + 1);
     double t = -99;
-    EXPECT_EQ(IGetTemperature(t), 0);
+    EXPECT_EQ(driver::unit().current.IGetTemperature(t), 0);
     EXPECT_DOUBLE_EQ(t, celsius);
-    EXPECT_EQ(HIGetTemperature(t), 0);
+    EXPECT_EQ(driver::unit().highCurrent.HIGetTemperature(t), 0);
     EXPECT_DOUBLE_EQ(t, celsius + 1);
   }
 }
 
 TEST_F(CurrentBoards, SafeStateAtStartUp) {
-  ASSERT_EQ(ISetRange(4), 0);
-  ASSERT_EQ(HISetRange(11, 1), 0);
+  ASSERT_EQ(driver::unit().current.ISetRange(4), 0);
+  ASSERT_EQ(driver::unit().highCurrent.HISetRange(11, 1), 0);
   clearSeen();
-  EXPECT_EQ(ISetBaseAddress(), 0);
-  EXPECT_EQ(HISetBaseAddress(), 0);
+  EXPECT_EQ(driver::unit().current.ISetBaseAddress(), 0);
+  EXPECT_EQ(driver::unit().highCurrent.HISetBaseAddress(), 0);
   EXPECT_EQ(seen(curr, {}), (std::vector<BoardCommand>{{96, {}}}));
   EXPECT_EQ(seen(hiCurr, {}), (std::vector<BoardCommand>{{96, {}}}));
   EXPECT_FALSE(curr.outputOn());
@@ -224,7 +228,7 @@ TEST_F(CurrentBoards, SafeStateAtStartUp) {
 
 TEST_F(CurrentBoards, ABusFailureIsReportedNotHidden) {
   controller.cutLink(true);
-  EXPECT_EQ(ISetRange(1), 9);
+  EXPECT_EQ(driver::unit().current.ISetRange(1), 9);
   controller.cutLink(false);
   EXPECT_EQ(curr.rangeCode(), 0);
 }

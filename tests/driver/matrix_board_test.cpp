@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "driver/driver_state.h"
+#include "driver/unit.h"
 #include "tests/driver/relay_boards_fixture.h"
 
 namespace driver::test {
@@ -31,7 +32,7 @@ class MatrixBoardTest : public RelayBoardsFixture {
   sim::MatrixBoard& board() { return unit.matrix(); }
   void ready() {
     connected();
-    ASSERT_EQ(MatSetBaseAddress(), 0);
+    ASSERT_EQ(driver::unit().matrix.MatSetBaseAddress(), 0);
     ASSERT_TRUE(driver::unit().isBoardPresent(BoardId::Mat));
     clearSeen(board());
   }
@@ -56,7 +57,7 @@ TEST_F(MatrixBoardTest, SetFunctionRoutesEachGroupOfTheTerminal) {
     SCOPED_TRACE(testing::Message()
                  << "terminal " << int(c.terminal) << " function " << int(c.function));
     clearSeen(board());
-    EXPECT_EQ(MatSetFunction(c.terminal, c.function), 0);
+    EXPECT_EQ(driver::unit().matrix.MatSetFunction(c.terminal, c.function), 0);
     EXPECT_EQ(commands(), c.sent);
     EXPECT_EQ(supplySwitches(), (std::vector<int>{1, 0}));
     std::vector<DebugLine> traces;
@@ -77,15 +78,15 @@ TEST_F(MatrixBoardTest, SetFunctionRoutesEachGroupOfTheTerminal) {
 
 TEST_F(MatrixBoardTest, DisconnectTerminalOpensItsGroups) {
   ready();
-  ASSERT_EQ(MatSetFunction(3, 14), 0);
+  ASSERT_EQ(driver::unit().matrix.MatSetFunction(3, 14), 0);
   clearSeen(board());
-  EXPECT_EQ(MatDisconnectTerminal(2), 0);
+  EXPECT_EQ(driver::unit().matrix.MatDisconnectTerminal(2), 0);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{16, {1}}}));
   EXPECT_FALSE(board().path(1).has_value());
   EXPECT_EQ(board().path(0), 7);
 
   clearSeen(board());
-  EXPECT_EQ(MatDisconnectTerminal(3), 0);
+  EXPECT_EQ(driver::unit().matrix.MatDisconnectTerminal(3), 0);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{16, {0}}, {16, {1}}}));
   EXPECT_EQ(heard().debug, (std::vector<DebugLine>{{"8x8:Mat-DisconnectTerminal", "0", ""},
                                                    {"8x8:Mat-DisconnectTerminal", "1", ""}}));
@@ -98,8 +99,8 @@ TEST_F(MatrixBoardTest, TerminalsOutsideTheMatrixAreRefused) {
   for (uint8_t terminal : {0, 4, 6, 255}) {
     SCOPED_TRACE(int(terminal));
     clearSeen(board());
-    EXPECT_EQ(MatSetFunction(terminal, 13), 11);
-    EXPECT_EQ(MatDisconnectTerminal(terminal), 11);
+    EXPECT_EQ(driver::unit().matrix.MatSetFunction(terminal, 13), 11);
+    EXPECT_EQ(driver::unit().matrix.MatDisconnectTerminal(terminal), 11);
     EXPECT_TRUE(commands().empty());
     EXPECT_TRUE(heard().debug.empty());
     EXPECT_EQ(supplySwitches(), (std::vector<int>{1, 0, 1, 0}));
@@ -130,7 +131,7 @@ TEST_F(MatrixBoardTest, FrequencyAndPeriodReportWhatTheBoardMakes) {
     SCOPED_TRACE(c.name);
     clearSeen(board());
     double actual = -1;
-    EXPECT_EQ(MatSetFreqOrPeriod(c.function, c.value, actual), 0);
+    EXPECT_EQ(driver::unit().matrix.MatSetFreqOrPeriod(c.function, c.value, actual), 0);
     EXPECT_EQ(commands(), (std::vector<SeenCommand>{{48, c.setBytes}, {49, {}}}));
     EXPECT_TRUE(board().frequencyRunning());
     EXPECT_DOUBLE_EQ(board().frequencyHz(), c.boardHz);
@@ -141,20 +142,20 @@ TEST_F(MatrixBoardTest, FrequencyAndPeriodReportWhatTheBoardMakes) {
   }
 
   clearSeen(board());
-  EXPECT_EQ(MatStopFrequency(), 0);
+  EXPECT_EQ(driver::unit().matrix.MatStopFrequency(), 0);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{64, {}}}));
   EXPECT_FALSE(board().frequencyRunning());
   double hz = -1;
-  EXPECT_EQ(MatGetFrequency(hz), 0);
+  EXPECT_EQ(driver::unit().matrix.MatGetFrequency(hz), 0);
   EXPECT_EQ(hz, 0);
 }
 
 TEST_F(MatrixBoardTest, ABoardThatRefusesAFrequencyKeepsItsOutputAndSaysSo) {
   ready();
   double actual = 0;
-  ASSERT_EQ(MatSetFreqOrPeriod(19, 1000, actual), 0);
+  ASSERT_EQ(driver::unit().matrix.MatSetFreqOrPeriod(19, 1000, actual), 0);
   // 20 MHz is beyond the board's divider.
-  EXPECT_EQ(MatSetFreqOrPeriod(19, 20e6, actual), 0);
+  EXPECT_EQ(driver::unit().matrix.MatSetFreqOrPeriod(19, 20e6, actual), 0);
   EXPECT_DOUBLE_EQ(actual, 1000);
   EXPECT_DOUBLE_EQ(board().frequencyHz(), 1000);
 }
@@ -164,7 +165,7 @@ TEST_F(MatrixBoardTest, OtherFunctionsHaveNoFrequencyOutput) {
   for (uint8_t function : {0, 1, 21, 30, 31}) {
     SCOPED_TRACE(int(function));
     double actual = 42;
-    EXPECT_EQ(MatSetFreqOrPeriod(function, 1000, actual), 16);
+    EXPECT_EQ(driver::unit().matrix.MatSetFreqOrPeriod(function, 1000, actual), 16);
     EXPECT_EQ(actual, 42);
     EXPECT_TRUE(commands().empty());
   }
@@ -175,22 +176,22 @@ TEST_F(MatrixBoardTest, StartUpFindsTheBoardAndOpensBothGroups) {
   driver::unit().board(BoardId::Mat).setPresent(false);
   board().clearCommands();
   heard().debug.clear();
-  EXPECT_EQ(MatSetBaseAddress(), 0);
+  EXPECT_EQ(driver::unit().matrix.MatSetBaseAddress(), 0);
   EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::Mat));
   EXPECT_EQ(board().base(), 136);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{32, {}}}));
   EXPECT_EQ(heard().debug, (std::vector<DebugLine>{{"8x8:Mat-SetBaseAddress",
                                                     "Ident=64, Inst=1, Base=136, Chk=True", ""},
                                                    {"8x8:Mat-DisconnectAllTerminals", "", ""}}));
-  EXPECT_EQ(MatCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().matrix.MatCheckStatus(), 0);
   BoardInfo info;
-  EXPECT_EQ(MatGetInfo(info), 0);
+  EXPECT_EQ(driver::unit().matrix.MatGetInfo(info), 0);
   EXPECT_EQ(info.tag, "MAT");
   EXPECT_EQ(std::vector<int>({info.major, info.minor, info.revision}), std::vector<int>({1, 7, 2}));
 
-  ASSERT_EQ(MatSetFunction(3, 17), 0);
+  ASSERT_EQ(driver::unit().matrix.MatSetFunction(3, 17), 0);
   clearSeen(board());
-  EXPECT_EQ(MatDisconnectAllTerminals(), 0);
+  EXPECT_EQ(driver::unit().matrix.MatDisconnectAllTerminals(), 0);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{32, {}}}));
   EXPECT_EQ(supplySwitches(), (std::vector<int>{1, 0}));
   EXPECT_FALSE(board().anyRouted());
@@ -200,17 +201,17 @@ TEST_F(MatrixBoardTest, AMissingBoardAcceptsEverythingAndReadsNoFrequency) {
   connected();
   board().setAbsent(true);
   driver::unit().board(BoardId::Mat).setPresent(false);
-  EXPECT_EQ(MatSetBaseAddress(), 17);
+  EXPECT_EQ(driver::unit().matrix.MatSetBaseAddress(), 17);
   clearSeen(board());
-  EXPECT_EQ(MatSetFunction(3, 14), 0);
-  EXPECT_EQ(MatDisconnectTerminal(3), 0);
-  EXPECT_EQ(MatDisconnectAllTerminals(), 0);
-  EXPECT_EQ(MatStopFrequency(), 0);
+  EXPECT_EQ(driver::unit().matrix.MatSetFunction(3, 14), 0);
+  EXPECT_EQ(driver::unit().matrix.MatDisconnectTerminal(3), 0);
+  EXPECT_EQ(driver::unit().matrix.MatDisconnectAllTerminals(), 0);
+  EXPECT_EQ(driver::unit().matrix.MatStopFrequency(), 0);
   double actual = -1;
-  EXPECT_EQ(MatSetFreqOrPeriod(19, 1000, actual), 0);
+  EXPECT_EQ(driver::unit().matrix.MatSetFreqOrPeriod(19, 1000, actual), 0);
   EXPECT_EQ(actual, 0);
   actual = -1;
-  EXPECT_EQ(MatSetFreqOrPeriod(20, 0.5, actual), 0);
+  EXPECT_EQ(driver::unit().matrix.MatSetFreqOrPeriod(20, 0.5, actual), 0);
   EXPECT_EQ(actual, 0);
   EXPECT_TRUE(commands().empty());
 }

@@ -36,8 +36,8 @@ TEST_F(PelorBoards, IdentifiedThenWatched) {
   heard().debug.clear();
   controller.clearFrames();
 
-  EXPECT_EQ(PelorFPSetBaseAddress(), 0);
-  EXPECT_EQ(PelorTMSetBaseAddress(), 0);
+  EXPECT_EQ(driver::unit().pelor.PelorFPSetBaseAddress(), 0);
+  EXPECT_EQ(driver::unit().pelor.PelorTMSetBaseAddress(), 0);
   EXPECT_EQ(heard().debug,
             (std::vector<DebugLine>{
                 {"8x8:PelorFP-SetBaseAddress", "Ident=1, Inst=1, Base=208, Chk=True", ""},
@@ -53,20 +53,20 @@ TEST_F(PelorBoards, IdentifiedThenWatched) {
   controller.clearFrames();
   panel.injectReset();
   panel.setStatusFlags(0x1F);
-  EXPECT_EQ(PelorFPCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().pelor.PelorFPCheckStatus(), 0);
   EXPECT_EQ(readsOf(208 + 5), 1);
-  EXPECT_EQ(PelorFPCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().pelor.PelorFPCheckStatus(), 0);
   EXPECT_EQ(readsOf(208 + 5), 1);
 
   // A board that no longer answers keeps its presence.
   marker.setSilent(true);
-  EXPECT_EQ(PelorTMCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().pelor.PelorTMCheckStatus(), 0);
   EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::PelorTime));
 
   // Nothing answers for a board the unit lacks.
   panel.setAbsent(true);
   driver::unit().board(BoardId::PelorPanel).setPresent(false);
-  EXPECT_EQ(PelorFPSetBaseAddress(), 17);
+  EXPECT_EQ(driver::unit().pelor.PelorFPSetBaseAddress(), 17);
   EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::PelorPanel));
 }
 

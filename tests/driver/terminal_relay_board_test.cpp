@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "driver/driver_state.h"
+#include "driver/unit.h"
 #include "tests/driver/relay_boards_fixture.h"
 
 namespace driver::test {
@@ -32,7 +33,7 @@ class TerminalRelayBoardTest : public RelayBoardsFixture {
   // A connected driver with the board at its base and in its safe state.
   void ready() {
     connected();
-    ASSERT_EQ(TermSetBaseAddress(), 0);
+    ASSERT_EQ(driver::unit().term.TermSetBaseAddress(), 0);
     ASSERT_TRUE(driver::unit().isBoardPresent(BoardId::Term));
     clearSeen(board());
   }
@@ -56,7 +57,7 @@ TEST_F(TerminalRelayBoardTest, SetTerminalSendsTheRelayGroupAndBoardFunction) {
     SCOPED_TRACE(testing::Message()
                  << "terminal " << int(c.terminal) << " function " << int(c.function));
     clearSeen(board());
-    EXPECT_EQ(TermSetTerminal(c.terminal, c.function), 0);
+    EXPECT_EQ(driver::unit().term.TermSetTerminal(c.terminal, c.function), 0);
     EXPECT_EQ(commands(), (std::vector<SeenCommand>{{0, {c.group, c.boardFunction}}}));
     EXPECT_EQ(board().path(static_cast<uint8_t>(c.group)), c.boardFunction);
     EXPECT_EQ(supplySwitches(), (std::vector<int>{1, 0}));
@@ -74,9 +75,9 @@ TEST_F(TerminalRelayBoardTest, TerminalsWithoutARelayGroupAreRefusedButTheSupply
   for (uint8_t terminal : {0, 8, 11, 255}) {
     SCOPED_TRACE(int(terminal));
     clearSeen(board());
-    EXPECT_EQ(TermSetTerminal(terminal, 1), 11);
-    EXPECT_EQ(TermDisconnectTerminal(terminal), 11);
-    EXPECT_EQ(TermSetLED(terminal, 1), 11);
+    EXPECT_EQ(driver::unit().term.TermSetTerminal(terminal, 1), 11);
+    EXPECT_EQ(driver::unit().term.TermDisconnectTerminal(terminal), 11);
+    EXPECT_EQ(driver::unit().term.TermSetLED(terminal, 1), 11);
     EXPECT_TRUE(commands().empty());
     EXPECT_TRUE(heard().debug.empty());
     // The relay operations raise and lower the supply; the lamp never touches it.
@@ -86,10 +87,10 @@ TEST_F(TerminalRelayBoardTest, TerminalsWithoutARelayGroupAreRefusedButTheSupply
 
 TEST_F(TerminalRelayBoardTest, DisconnectTerminalOpensOnlyItsGroup) {
   ready();
-  ASSERT_EQ(TermSetTerminal(1, 1), 0);
-  ASSERT_EQ(TermSetTerminal(6, 19), 0);
+  ASSERT_EQ(driver::unit().term.TermSetTerminal(1, 1), 0);
+  ASSERT_EQ(driver::unit().term.TermSetTerminal(6, 19), 0);
   clearSeen(board());
-  EXPECT_EQ(TermDisconnectTerminal(6), 0);
+  EXPECT_EQ(driver::unit().term.TermDisconnectTerminal(6), 0);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{16, {7}}}));
   EXPECT_EQ(heard().debug, (std::vector<DebugLine>{{"8x8:Term-DisconnectTerminal", "7", ""}}));
   EXPECT_EQ(supplySwitches(), (std::vector<int>{1, 0}));
@@ -101,16 +102,16 @@ TEST_F(TerminalRelayBoardTest, AttenuatorSettingsAreSentAsTheyAre) {
   ready();
   for (uint8_t a : {3, 1, 2, 0}) {
     clearSeen(board());
-    EXPECT_EQ(TermSetAttenuation(a), 0);
+    EXPECT_EQ(driver::unit().term.TermSetAttenuation(a), 0);
     EXPECT_EQ(commands(), (std::vector<SeenCommand>{{48, {a}}}));
     EXPECT_EQ(board().attenuation(), a);
     EXPECT_EQ(heard().debug,
               (std::vector<DebugLine>{{"8x8:Term-SetAttenuation", std::to_string(a), ""}}));
     EXPECT_EQ(supplySwitches(), (std::vector<int>{1, 0}));
   }
-  ASSERT_EQ(TermSetAttenuation(2), 0);
+  ASSERT_EQ(driver::unit().term.TermSetAttenuation(2), 0);
   clearSeen(board());
-  EXPECT_EQ(TermSetAttenuation(4), 2);
+  EXPECT_EQ(driver::unit().term.TermSetAttenuation(4), 2);
   EXPECT_TRUE(commands().empty());
   EXPECT_TRUE(supplySwitches().empty());
   EXPECT_EQ(board().attenuation(), 2);
@@ -131,7 +132,7 @@ TEST_F(TerminalRelayBoardTest, LampsNeedNoSupplyAndTheDmmLampFollowsTheFourWireO
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.terminal));
     clearSeen(board());
-    EXPECT_EQ(TermSetLED(c.terminal, c.state), 0);
+    EXPECT_EQ(driver::unit().term.TermSetLED(c.terminal, c.state), 0);
     EXPECT_EQ(commands(), c.sent);
     EXPECT_TRUE(supplySwitches().empty());
     const int group = c.sent.front().params[0];
@@ -146,34 +147,34 @@ TEST_F(TerminalRelayBoardTest, LampsNeedNoSupplyAndTheDmmLampFollowsTheFourWireO
   EXPECT_EQ(board().lamp(3), 0);
 
   clearSeen(board());
-  EXPECT_EQ(TermSetLED(1, 3), 2);
+  EXPECT_EQ(driver::unit().term.TermSetLED(1, 3), 2);
   EXPECT_TRUE(commands().empty());
 }
 
 TEST_F(TerminalRelayBoardTest, DmmConnectionsAreMadeTwice) {
   ready();
-  EXPECT_EQ(TermConnectDMM(9), 0);
+  EXPECT_EQ(driver::unit().term.TermConnectDMM(9), 0);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{0, {3, 6}}, {0, {3, 6}}}));
 
   clearSeen(board());
-  EXPECT_EQ(TermConnectDMM(5), 0);
+  EXPECT_EQ(driver::unit().term.TermConnectDMM(5), 0);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{0, {5, 6}}, {0, {5, 6}}, {0, {3, 6}}}));
   EXPECT_EQ(board().path(5), 6);
   EXPECT_EQ(board().path(3), 6);
 
   clearSeen(board());
-  EXPECT_EQ(TermConnectDMMCurrent(), 0);
+  EXPECT_EQ(driver::unit().term.TermConnectDMMCurrent(), 0);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{0, {3, 7}}}));
   EXPECT_EQ(board().path(3), 7);
 }
 
 TEST_F(TerminalRelayBoardTest, SafeStateOpensEveryGroupAndZeroesTheAttenuator) {
   ready();
-  ASSERT_EQ(TermSetTerminal(1, 1), 0);
-  ASSERT_EQ(TermSetTerminal(4, 9), 0);
-  ASSERT_EQ(TermSetAttenuation(3), 0);
+  ASSERT_EQ(driver::unit().term.TermSetTerminal(1, 1), 0);
+  ASSERT_EQ(driver::unit().term.TermSetTerminal(4, 9), 0);
+  ASSERT_EQ(driver::unit().term.TermSetAttenuation(3), 0);
   clearSeen(board());
-  EXPECT_EQ(TermDisconnectAllTerminals(), 0);
+  EXPECT_EQ(driver::unit().term.TermDisconnectAllTerminals(), 0);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{32, {}}, {48, {0}}}));
   EXPECT_FALSE(board().anyConnected());
   EXPECT_EQ(board().attenuation(), 0);
@@ -188,29 +189,29 @@ TEST_F(TerminalRelayBoardTest, StartUpFindsTheBoardAndLeavesItSafe) {
   driver::unit().board(BoardId::Term).setPresent(false);
   board().clearCommands();
   heard().debug.clear();
-  EXPECT_EQ(TermSetBaseAddress(), 0);
+  EXPECT_EQ(driver::unit().term.TermSetBaseAddress(), 0);
   EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::Term));
   EXPECT_EQ(board().base(), 184);
   EXPECT_EQ(commands(), (std::vector<SeenCommand>{{32, {}}, {48, {0}}}));
   EXPECT_EQ(heard().debug.front(),
             (DebugLine{"8x8:Term-SetBaseAddress", "Ident=131, Inst=1, Base=184, Chk=True", ""}));
   // The power-up restart was read away, so the health check finds nothing.
-  EXPECT_EQ(TermCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().term.TermCheckStatus(), 0);
 
   BoardInfo info;
-  EXPECT_EQ(TermGetInfo(info), 0);
+  EXPECT_EQ(driver::unit().term.TermGetInfo(info), 0);
   EXPECT_EQ(info.tag, "TERM");
   EXPECT_TRUE(info.present);
   EXPECT_EQ(std::vector<int>({info.major, info.minor, info.revision}), std::vector<int>({2, 4, 1}));
 
   // A restart of its own drops the relays and shows once; a silent board is gone.
-  ASSERT_EQ(TermSetTerminal(1, 1), 0);
+  ASSERT_EQ(driver::unit().term.TermSetTerminal(1, 1), 0);
   board().injectReset();
   EXPECT_FALSE(board().anyConnected());
-  EXPECT_EQ(TermCheckStatus(), 53);
-  EXPECT_EQ(TermCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().term.TermCheckStatus(), 53);
+  EXPECT_EQ(driver::unit().term.TermCheckStatus(), 0);
   board().setSilent(true);
-  EXPECT_EQ(TermCheckStatus(), 52);
+  EXPECT_EQ(driver::unit().term.TermCheckStatus(), 52);
   EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::Term));
 }
 
@@ -218,22 +219,22 @@ TEST_F(TerminalRelayBoardTest, AMissingBoardIsNotFoundAndThenAcceptsEverythingSi
   connected();
   board().setAbsent(true);
   driver::unit().board(BoardId::Term).setPresent(false);
-  EXPECT_EQ(TermSetBaseAddress(), 17);
+  EXPECT_EQ(driver::unit().term.TermSetBaseAddress(), 17);
   EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::Term));
 
   clearSeen(board());
-  EXPECT_EQ(TermSetTerminal(1, 1), 0);
-  EXPECT_EQ(TermDisconnectTerminal(1), 0);
-  EXPECT_EQ(TermSetAttenuation(1), 0);
-  EXPECT_EQ(TermSetLED(5, 1), 0);
-  EXPECT_EQ(TermConnectDMM(5), 0);
-  EXPECT_EQ(TermDisconnectAllTerminals(), 0);
+  EXPECT_EQ(driver::unit().term.TermSetTerminal(1, 1), 0);
+  EXPECT_EQ(driver::unit().term.TermDisconnectTerminal(1), 0);
+  EXPECT_EQ(driver::unit().term.TermSetAttenuation(1), 0);
+  EXPECT_EQ(driver::unit().term.TermSetLED(5, 1), 0);
+  EXPECT_EQ(driver::unit().term.TermConnectDMM(5), 0);
+  EXPECT_EQ(driver::unit().term.TermDisconnectAllTerminals(), 0);
   EXPECT_TRUE(commands().empty());
   // Relay operations still switch the supply around the skipped commands.
   EXPECT_FALSE(supplySwitches().empty());
   BoardInfo info;
-  EXPECT_EQ(TermGetInfo(info), 52);
-  EXPECT_EQ(TermCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().term.TermGetInfo(info), 52);
+  EXPECT_EQ(driver::unit().term.TermCheckStatus(), 0);
 }
 
 }  // namespace

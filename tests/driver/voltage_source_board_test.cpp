@@ -42,7 +42,7 @@ class VoltageSource : public DriverFixture {
   // A board at its base, in its safe state, with nothing logged yet.
   sim::VoltageSourceBoard& initialisedBoard() {
     sim::VoltageSourceBoard& b = addBoard();
-    EXPECT_EQ(VSrcSetBaseAddress(), 0);
+    EXPECT_EQ(driver::unit().vsrc.VSrcSetBaseAddress(), 0);
     b.clearCommands();
     heard().debug.clear();
     return b;
@@ -81,7 +81,7 @@ class VoltageSource : public DriverFixture {
 TEST_F(VoltageSource, InitialisingPutsTheBoardAtZeroWithPositivePolarity) {
   sim::VoltageSourceBoard& b = addBoard();
   b.setModuleTemperature(25);
-  EXPECT_EQ(VSrcSetBaseAddress(), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetBaseAddress(), 0);
   EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::VSrc));
   EXPECT_EQ(b.base(), std::optional<uint8_t>(168));
   EXPECT_EQ(commands(), (std::vector<Cmd>{{8, 0}, {1, 0, 0, 0, 0}, {8, 0}}));
@@ -98,12 +98,12 @@ TEST_F(VoltageSource, InitialisingPutsTheBoardAtZeroWithPositivePolarity) {
                 {"8x8:VSrc-SetPolarity", "POL_POS", ""},
             }));
   // The power-up reset was read away, so the first health check finds nothing.
-  EXPECT_EQ(VSrcCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckStatus(), 0);
 }
 
 TEST_F(VoltageSource, ABoardThatDoesNotAnswerIsMarkedAbsent) {
   driver::unit().board(BoardId::VSrc).setPresent(true);
-  EXPECT_EQ(VSrcSetBaseAddress(), 17);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetBaseAddress(), 17);
   EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::VSrc));
 }
 
@@ -124,7 +124,7 @@ TEST_F(VoltageSource, RangeTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "function " << int(c.function) << " range " << int(c.range));
     b.clearCommands();
-    const uint8_t r = VSrcSetRange(c.function, 1, c.range);
+    const uint8_t r = driver::unit().vsrc.VSrcSetRange(c.function, 1, c.range);
     EXPECT_EQ(driver::unit().vsrc.range(), c.boardRange);
     if (c.boardRange == 0) {
       EXPECT_EQ(r, 20);
@@ -140,19 +140,19 @@ TEST_F(VoltageSource, RangeTable) {
 
 TEST_F(VoltageSource, ARangeCodeOutsideOneToFourLeavesTheRangeAlone) {
   sim::VoltageSourceBoard& b = initialisedBoard();
-  ASSERT_EQ(VSrcSetRange(1, 1, 1), 0);
+  ASSERT_EQ(driver::unit().vsrc.VSrcSetRange(1, 1, 1), 0);
   EXPECT_EQ(heard().debug[0], (DebugLine{"VSrc - SetRange", "Func=1, Term=1,Rng=1", ""}));
   EXPECT_EQ(heard().debug[1], (DebugLine{"8x8:VSrc-SetRange", "4", ""}));
   b.clearCommands();
-  EXPECT_EQ(VSrcSetRange(1, 1, 5), 20);
-  EXPECT_EQ(VSrcSetRange(1, 1, 0), 20);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetRange(1, 1, 5), 20);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetRange(1, 1, 0), 20);
   EXPECT_EQ(driver::unit().vsrc.range(), 4);
   EXPECT_TRUE(commands().empty());
   // A range the function lacks does clear it: outputs then stay at zero.
-  EXPECT_EQ(VSrcSetRange(2, 3, 1), 20);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetRange(2, 3, 1), 20);
   EXPECT_EQ(driver::unit().vsrc.range(), 0);
   double actual = 99;
-  EXPECT_EQ(VSrcSetOutput(5, actual, true), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetOutput(5, actual, true), 0);
   EXPECT_EQ(actual, 0);
   EXPECT_EQ(b.dacCode(), 0u);
 }
@@ -191,10 +191,10 @@ TEST_F(VoltageSource, OutputCodesPolarityAndLimits) {
     SCOPED_TRACE(c.name);
     driverState().settings.has300V = c.use300V;
     driver::unit().vsrc.setHvVersionFlag(c.hvVersionFlag);
-    ASSERT_EQ(VSrcSetRange(c.function, 1, c.range), 0);
+    ASSERT_EQ(driver::unit().vsrc.VSrcSetRange(c.function, 1, c.range), 0);
     b.clearCommands();
     double actual = 12345;
-    EXPECT_EQ(VSrcSetOutput(c.value, actual, true), 0);
+    EXPECT_EQ(driver::unit().vsrc.VSrcSetOutput(c.value, actual, true), 0);
     std::vector<Cmd> expected{{8, c.negative ? 1 : 0}, {0}};
     expected[1].insert(expected[1].end(), c.bytes.begin(), c.bytes.end());
     EXPECT_EQ(commands(), expected);
@@ -208,11 +208,11 @@ TEST_F(VoltageSource, OutputCodesPolarityAndLimits) {
 
 TEST_F(VoltageSource, UncalibratedOutputAndItsTrace) {
   sim::VoltageSourceBoard& b = initialisedBoard();
-  ASSERT_EQ(VSrcSetRange(1, 1, 3), 0);  // range 2
+  ASSERT_EQ(driver::unit().vsrc.VSrcSetRange(1, 1, 3), 0);  // range 2
   b.clearCommands();
   heard().debug.clear();
   double actual = 0;
-  EXPECT_EQ(VSrcSetOutput(-1.5, actual, false), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetOutput(-1.5, actual, false), 0);
   EXPECT_EQ(commands(), (std::vector<Cmd>{{8, 1}, {1, 0, 114, 112, 224}}));
   EXPECT_FALSE(b.calibrated());
   EXPECT_EQ(b.signedDacCode(), -7'500'000);
@@ -225,17 +225,19 @@ TEST_F(VoltageSource, UncalibratedOutputAndItsTrace) {
 
 TEST_F(VoltageSource, AValueThatIsNotANumberIsRefused) {
   sim::VoltageSourceBoard& b = initialisedBoard();
-  ASSERT_EQ(VSrcSetRange(1, 1, 2), 0);
+  ASSERT_EQ(driver::unit().vsrc.VSrcSetRange(1, 1, 2), 0);
   double actual = 0;
-  ASSERT_EQ(VSrcSetOutput(0.1, actual, true), 0);
+  ASSERT_EQ(driver::unit().vsrc.VSrcSetOutput(0.1, actual, true), 0);
   b.clearCommands();
   actual = 7;
-  EXPECT_EQ(VSrcSetOutput(std::numeric_limits<double>::quiet_NaN(), actual, true), 2);
+  EXPECT_EQ(
+      driver::unit().vsrc.VSrcSetOutput(std::numeric_limits<double>::quiet_NaN(), actual, true), 2);
   EXPECT_EQ(actual, 7);
   EXPECT_TRUE(commands().empty());
   EXPECT_EQ(b.signedDacCode(), 5'000'000);
   // Infinity is only a very large value: it runs into the range's limit.
-  EXPECT_EQ(VSrcSetOutput(-std::numeric_limits<double>::infinity(), actual, true), 0);
+  EXPECT_EQ(
+      driver::unit().vsrc.VSrcSetOutput(-std::numeric_limits<double>::infinity(), actual, true), 0);
   EXPECT_EQ(b.signedDacCode(), -11'100'000);
 }
 
@@ -266,7 +268,7 @@ TEST_F(VoltageSource, ACFrequencyEncoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hz);
     b.clearCommands();
-    EXPECT_EQ(VSrcSetACFreq(c.hz), c.result);
+    EXPECT_EQ(driver::unit().vsrc.VSrcSetACFreq(c.hz), c.result);
     if (c.params.empty()) {
       EXPECT_TRUE(commands().empty());
     } else {
@@ -275,7 +277,7 @@ TEST_F(VoltageSource, ACFrequencyEncoding) {
       EXPECT_EQ(commands(), std::vector<Cmd>{expected});
     }
   }
-  ASSERT_EQ(VSrcSetACFreq(50'000), 0);
+  ASSERT_EQ(driver::unit().vsrc.VSrcSetACFreq(50'000), 0);
   EXPECT_EQ(b.frequencyHz(), 50'000);
   EXPECT_TRUE(b.frequencyInKilohertz());
 }
@@ -285,11 +287,11 @@ TEST_F(VoltageSource, Temperatures) {
   b.setModuleTemperature(-21.5);
   b.setShuntTemperature(45.3);
   double deg = 0;
-  EXPECT_EQ(VSrcGetTemperature(0, deg), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcGetTemperature(0, deg), 0);
   EXPECT_DOUBLE_EQ(deg, -21.5);
-  EXPECT_EQ(VSrcGetTemperature(1, deg), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcGetTemperature(1, deg), 0);
   EXPECT_DOUBLE_EQ(deg, 45.3);
-  EXPECT_EQ(VSrcGetTemperature(2, deg), 2);
+  EXPECT_EQ(driver::unit().vsrc.VSrcGetTemperature(2, deg), 2);
   EXPECT_EQ(commands(), (std::vector<Cmd>{{114}, {115}}));
   EXPECT_EQ(heard().debug, (std::vector<DebugLine>{
                                {"8x8:VSrc-GetModuleTemp", "", "-21.5"},
@@ -299,30 +301,30 @@ TEST_F(VoltageSource, Temperatures) {
 
 TEST_F(VoltageSource, StatusEvaluation) {
   sim::VoltageSourceBoard& b = initialisedBoard();
-  EXPECT_EQ(VSrcCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckStatus(), 0);
   b.setOutputError(true);
-  EXPECT_EQ(VSrcCheckStatus(), 42);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckStatus(), 42);
   b.injectReset();  // a reset outranks the output error
-  EXPECT_EQ(VSrcCheckStatus(), 53);
-  EXPECT_EQ(VSrcCheckStatus(), 42);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckStatus(), 53);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckStatus(), 42);
   b.setOutputError(false);
   b.setCalFactorsMissing(true);
   // The calibration flag is only read at the end of start-up.
-  EXPECT_EQ(VSrcCheckStatus(), 0);
-  EXPECT_EQ(VSrcCheckCalFactors(), 68);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckCalFactors(), 68);
   b.setSilent(true);
-  EXPECT_EQ(VSrcCheckCalFactors(), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckCalFactors(), 0);
   EXPECT_TRUE(driver::unit().isBoardPresent(BoardId::VSrc));
-  EXPECT_EQ(VSrcCheckStatus(), 52);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckStatus(), 52);
   EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::VSrc));
-  EXPECT_EQ(VSrcCheckStatus(), 0);
-  EXPECT_EQ(VSrcCheckCalFactors(), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckCalFactors(), 0);
 }
 
 TEST_F(VoltageSource, IdentityReport) {
   initialisedBoard();
   BoardInfo info;
-  EXPECT_EQ(VSrcGetInfo(info), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcGetInfo(info), 0);
   EXPECT_EQ(info.tag, "VOLT");
   EXPECT_EQ(info.base, 168);
   EXPECT_EQ(std::vector<int>({info.major, info.minor, info.revision}), std::vector<int>({3, 1, 0}));
@@ -332,17 +334,17 @@ TEST_F(VoltageSource, AnAbsentBoardIsSkippedAndEveryOperationSucceeds) {
   sim::VoltageSourceBoard& b = addBoard();  // on the bus, but never given its address
   controller.clearFrames();
   double actual = 0;
-  EXPECT_EQ(VSrcSetRange(1, 1, 1), 0);
-  EXPECT_EQ(VSrcSetOutput(0.01, actual, true), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetRange(1, 1, 1), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetOutput(0.01, actual, true), 0);
   EXPECT_DOUBLE_EQ(actual, 0.01);
-  EXPECT_EQ(VSrcSetACFreq(1000), 0);
-  EXPECT_EQ(VSrcSetPolarity(false), 0);
-  EXPECT_EQ(VSrcDisconnect(), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetACFreq(1000), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcSetPolarity(false), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcDisconnect(), 0);
   double deg = 17;
-  EXPECT_EQ(VSrcGetTemperature(0, deg), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcGetTemperature(0, deg), 0);
   EXPECT_EQ(deg, 17);
-  EXPECT_EQ(VSrcCheckStatus(), 0);
-  EXPECT_EQ(VSrcCheckCalFactors(), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckStatus(), 0);
+  EXPECT_EQ(driver::unit().vsrc.VSrcCheckCalFactors(), 0);
   EXPECT_TRUE(b.commands().empty());
   EXPECT_TRUE(controller.frames().empty());
 }
@@ -355,19 +357,22 @@ TEST_F(VoltageSource, CommandsAsTheyReachTheBoard) {
   };
   double actual = 0;
   double deg = 0;
+  Unit& u = driver::unit();
   const Case cases[] = {
-      {"disconnect", [] { return VSrcDisconnect(); }, {{8, 0}, {1, 0, 0, 0, 0}, {8, 0}}},
-      {"range", [] { return VSrcSetRange(10, 2, 4); }, {{9, 32}, {8, 0}, {1, 0, 0, 0, 0}}},
-      {"output", [&] { return VSrcSetOutput(0.1, actual, true); }, {{8, 0}, {0, 0, 76, 75, 64}}},
-      {"polarity negative", [] { return VSrcSetPolarity(false); }, {{8, 1}}},
-      {"polarity positive", [] { return VSrcSetPolarity(true); }, {{8, 0}}},
-      {"frequency", [] { return VSrcSetACFreq(400); }, {{25, 1, 144, 0}}},
-      {"module temperature", [&] { return VSrcGetTemperature(0, deg); }, {{114}}},
-      {"shunt temperature", [&] { return VSrcGetTemperature(1, deg); }, {{115}}},
+      {"disconnect", [&u] { return u.vsrc.VSrcDisconnect(); }, {{8, 0}, {1, 0, 0, 0, 0}, {8, 0}}},
+      {"range", [&u] { return u.vsrc.VSrcSetRange(10, 2, 4); }, {{9, 32}, {8, 0}, {1, 0, 0, 0, 0}}},
+      {"output",
+       [&] { return u.vsrc.VSrcSetOutput(0.1, actual, true); },
+       {{8, 0}, {0, 0, 76, 75, 64}}},
+      {"polarity negative", [&u] { return u.vsrc.VSrcSetPolarity(false); }, {{8, 1}}},
+      {"polarity positive", [&u] { return u.vsrc.VSrcSetPolarity(true); }, {{8, 0}}},
+      {"frequency", [&u] { return u.vsrc.VSrcSetACFreq(400); }, {{25, 1, 144, 0}}},
+      {"module temperature", [&] { return u.vsrc.VSrcGetTemperature(0, deg); }, {{114}}},
+      {"shunt temperature", [&] { return u.vsrc.VSrcGetTemperature(1, deg); }, {{115}}},
       {"identity",
        [] {
          BoardInfo info;
-         return VSrcGetInfo(info);
+         return driver::unit().vsrc.VSrcGetInfo(info);
        },
        {{192}}},
   };
