@@ -2,19 +2,11 @@
 
 #include <array>
 
-#include "driver/boards/ac_high_frequency_board.h"
-#include "driver/boards/ac_synthesiser_board.h"
-#include "driver/boards/bnc_time_cl_boards.h"
-#include "driver/boards/current_boards.h"
-#include "driver/boards/high_voltage_board.h"
-#include "driver/boards/matrix_board.h"
-#include "driver/boards/resistance_board.h"
-#include "driver/boards/terminal_relay_board.h"
-#include "driver/boards/voltage_source_board.h"
 #include "driver/error_codes.h"
 #include "driver/first_failure.h"
 #include "driver/function_table.h"
 #include "driver/pauses.h"
+#include "driver/unit.h"
 
 namespace driver {
 namespace {
@@ -25,52 +17,52 @@ constexpr uint8_t kTermDmmHigh = code(Terminal::DmmHigh), kTermDmmLow = code(Ter
 
 // The release operations, each given the terminal being released.
 uint8_t sourceOff(uint8_t) {
-  return VSrcDisconnect();
+  return unit().vsrc.VSrcDisconnect();
 }
 uint8_t terminalOff(uint8_t t) {
-  return TermDisconnectTerminal(t);
+  return unit().term.TermDisconnectTerminal(t);
 }
 uint8_t timeMarkerTerminalOff(uint8_t) {
-  return TermDisconnectTerminal(kTermTimeMarker);
+  return unit().term.TermDisconnectTerminal(kTermTimeMarker);
 }
 uint8_t dmmHighOff(uint8_t) {
-  return TermDisconnectTerminal(kTermDmmHigh);
+  return unit().term.TermDisconnectTerminal(kTermDmmHigh);
 }
 uint8_t dmmLowOff(uint8_t) {
-  return TermDisconnectTerminal(kTermDmmLow);
+  return unit().term.TermDisconnectTerminal(kTermDmmLow);
 }
 uint8_t attenuatorOff(uint8_t) {
-  return TermSetAttenuation(0);
+  return unit().term.TermSetAttenuation(0);
 }
 uint8_t matrixOff(uint8_t t) {
-  return MatDisconnectTerminal(t);
+  return unit().matrix.MatDisconnectTerminal(t);
 }
 uint8_t highVoltageOff(uint8_t) {
-  return HVDisconnect();
+  return unit().hv.HVDisconnect();
 }
 uint8_t synthesiserOff(uint8_t) {
-  return ACDisconnect();
+  return unit().acSynth.ACDisconnect();
 }
 uint8_t currentOff(uint8_t) {
-  return IDisconnect();
+  return unit().current.IDisconnect();
 }
 uint8_t highCurrentOff(uint8_t) {
-  return HIDisconnect();
+  return unit().highCurrent.HIDisconnect();
 }
 uint8_t resistanceOff(uint8_t) {
-  return ResDisconnect();
+  return unit().res.ResDisconnect();
 }
 uint8_t capacitanceInductanceOff(uint8_t) {
-  return CLDisconnect();
+  return unit().cl.CLDisconnect();
 }
 uint8_t timeMarkerStop(uint8_t) {
-  return TimeStop();
+  return unit().timeMarker.TimeStop();
 }
 uint8_t frequencyStop(uint8_t t) {
-  return t == kTermTimeMarker ? TimeStop() : MatStopFrequency();
+  return t == kTermTimeMarker ? unit().timeMarker.TimeStop() : unit().matrix.MatStopFrequency();
 }
 uint8_t hiFreqOff(uint8_t) {
-  return ACHiFreqDisconnect();
+  return unit().acHiFreq.ACHiFreqDisconnect();
 }
 
 struct ReleaseStep {
@@ -104,7 +96,7 @@ const ReleaseRow kReleaseSequences[] = {
 // clang-format on
 
 void followAcFrequency() {
-  VSrcSetACFreq(ACGetFrequency());
+  unit().vsrc.VSrcSetACFreq(unit().acSynth.ACGetFrequency());
 }
 
 }  // namespace
@@ -114,55 +106,55 @@ uint8_t RunSelectionSequence(uint8_t t, uint8_t f) {
   FirstFailure r;
   switch (row ? row->selection : SelectionRoute::None) {
     case SelectionRoute::Source:
-      VSrcSetACFreq(0);
+      unit().vsrc.VSrcSetACFreq(0);
       break;
     case SelectionRoute::HighVoltage:
-      r.note(ACSetFunction(code(Function::DcHighVolts)));
+      r.note(unit().acSynth.ACSetFunction(code(Function::DcHighVolts)));
       SleepMs(50);
-      VSrcSetACFreq(0);
+      unit().vsrc.VSrcSetACFreq(0);
       break;
     case SelectionRoute::Synthesiser:
-      r.note(ACSetFunction(f));
+      r.note(unit().acSynth.ACSetFunction(f));
       SleepMs(50);
       followAcFrequency();
       break;
     case SelectionRoute::MatrixSource:
-      r.note(MatSetFunction(t, f));
+      r.note(unit().matrix.MatSetFunction(t, f));
       SleepMs(100);
-      VSrcSetACFreq(0);
+      unit().vsrc.VSrcSetACFreq(0);
       break;
     case SelectionRoute::HighCurrentDc:
-      r.note(HISelectAC(false));
+      r.note(unit().highCurrent.HISelectAC(false));
       SleepMs(100);
-      VSrcSetACFreq(0);
+      unit().vsrc.VSrcSetACFreq(0);
       break;
     case SelectionRoute::MatrixSynthesiser:
-      r.note(MatSetFunction(t, f));
+      r.note(unit().matrix.MatSetFunction(t, f));
       SleepMs(100);
-      r.note(ACSetFunction(f));
+      r.note(unit().acSynth.ACSetFunction(f));
       SleepMs(50);
       followAcFrequency();
       break;
     case SelectionRoute::HighCurrentAc:
-      r.note(HISelectAC(true));
+      r.note(unit().highCurrent.HISelectAC(true));
       SleepMs(100);
-      r.note(ACSetFunction(f));
+      r.note(unit().acSynth.ACSetFunction(f));
       SleepMs(100);
       followAcFrequency();
       break;
     case SelectionRoute::Matrix:
-      r.note(MatSetFunction(t, f));
+      r.note(unit().matrix.MatSetFunction(t, f));
       SleepMs(100);
       break;
     case SelectionRoute::MatrixFourWire:
-      r.note(MatSetFunction(t, code(Function::ActiveResistance4Wire)));
+      r.note(unit().matrix.MatSetFunction(t, code(Function::ActiveResistance4Wire)));
       SleepMs(100);
       break;
     case SelectionRoute::Dmm:
-      r.note(TermConnectDMM(t));
+      r.note(unit().term.TermConnectDMM(t));
       break;
     case SelectionRoute::DmmCurrent:
-      r.note(TermConnectDMMCurrent());
+      r.note(unit().term.TermConnectDMMCurrent());
       break;
     case SelectionRoute::None:  // nothing to route
       break;

@@ -1,20 +1,12 @@
 #include "driver/health_poll.h"
 
-#include "driver/boards/ac_high_frequency_board.h"
 #include "driver/boards/bexa_channel.h"
-#include "driver/boards/bnc_time_cl_boards.h"
-#include "driver/boards/current_boards.h"
-#include "driver/boards/high_voltage_board.h"
-#include "driver/boards/matrix_board.h"
-#include "driver/boards/pelor_boards.h"
-#include "driver/boards/resistance_board.h"
-#include "driver/boards/terminal_relay_board.h"
-#include "driver/boards/voltage_source_board.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/function_table.h"
 #include "driver/notifier.h"
 #include "driver/output_control.h"
+#include "driver/unit.h"
 
 namespace driver {
 namespace {
@@ -124,34 +116,34 @@ uint8_t askBoard(int board, bool line, bool force, Pass& pass) {
   uint8_t a = kErrNone;
   switch (board) {
     case kPollHV:
-      if (amplifierAsked) a = HVCheckStatus(allOff);
+      if (amplifierAsked) a = unit().hv.HVCheckStatus(allOff);
       break;
     case kPollHighCurrent:
-      if (amplifierAsked) a = HICheckStatus(allOff);
+      if (amplifierAsked) a = unit().highCurrent.HICheckStatus(allOff);
       break;
     case kPollCurrent:
-      if (amplifierAsked) a = ICheckStatus(allOff);
+      if (amplifierAsked) a = unit().current.ICheckStatus(allOff);
       break;
     case kPollVSource:
-      if (line) a = VSrcCheckStatus();
+      if (line) a = unit().vsrc.VSrcCheckStatus();
       break;
     case kPollMatrix:
-      if (line) a = MatCheckStatus();
+      if (line) a = unit().matrix.MatCheckStatus();
       break;
     case kPollTerminal:
-      if (line) a = TermCheckStatus();
+      if (line) a = unit().term.TermCheckStatus();
       break;
     case kPollResistance:
-      if (line) a = ResCheckStatus();
+      if (line) a = unit().res.ResCheckStatus();
       break;
     case kPollCL:
-      if (line) a = CLCheckStatus();
+      if (line) a = unit().cl.CLCheckStatus();
       break;
     case kPollBNC:
-      if (line) a = BNCCheckStatus();
+      if (line) a = unit().bnc.BNCCheckStatus();
       break;
     case kPollACHiFreq:
-      if (line) a = ACHiFreqCheckStatus();
+      if (line) a = unit().acHiFreq.ACHiFreqCheckStatus();
       break;
     default:  // the AC synthesiser and the time-marker board report nothing
       break;
@@ -184,8 +176,8 @@ uint8_t RunHealthPoll(bool force, bool suppress) {
     for (int board = 1; board <= kPollBoards; ++board)
       pass.combine(askBoard(board, line, force, pass), board);
     if (line && st.settings.pelor) {
-      PelorFPCheckStatus();
-      PelorTMCheckStatus();
+      unit().pelor.PelorFPCheckStatus();
+      unit().pelor.PelorTMCheckStatus();
     }
 
     bool stop = false;
@@ -224,13 +216,13 @@ uint8_t GetTemperature(uint8_t source, double& fdDegC) {
   switch (source) {
     case 0:
     case 1:
-      return VSrcGetTemperature(source, fdDegC);
+      return unit().vsrc.VSrcGetTemperature(source, fdDegC);
     case 2:
-      return IGetTemperature(fdDegC);
+      return unit().current.IGetTemperature(fdDegC);
     case 3:
-      return ResGetTemperature(fdDegC);
+      return unit().res.ResGetTemperature(fdDegC);
     default:
-      return HIGetTemperature(fdDegC);
+      return unit().highCurrent.HIGetTemperature(fdDegC);
   }
 }
 
@@ -242,8 +234,8 @@ bool GetOverloadErrorState(uint8_t termCode) {
   const FunctionEntry* row = functionEntry(rec.function);
   if (!row) return false;
   // Behind the high-current amplifier the overload is its own, not the current board's.
-  if (row->watches(BoardId::HiCurr)) return HIGetOverload();
-  if (row->watches(BoardId::Curr)) return IGetOverload();
+  if (row->watches(BoardId::HiCurr)) return unit().highCurrent.HIGetOverload();
+  if (row->watches(BoardId::Curr)) return unit().current.IGetOverload();
   return false;
 }
 

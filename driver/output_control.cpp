@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/boards/ac_high_frequency_board.h"
-#include "driver/boards/ac_synthesiser_board.h"
-#include "driver/boards/bnc_time_cl_boards.h"
-#include "driver/boards/current_boards.h"
-#include "driver/boards/high_voltage_board.h"
-#include "driver/boards/resistance_board.h"
-#include "driver/boards/terminal_relay_board.h"
-#include "driver/boards/voltage_source_board.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/first_failure.h"
@@ -19,6 +11,7 @@
 #include "driver/operation_status.h"
 #include "driver/pauses.h"
 #include "driver/terminal_output.h"
+#include "driver/unit.h"
 #include "driver/unit_settings.h"
 
 namespace driver {
@@ -74,47 +67,47 @@ uint8_t selectBoardRange(uint8_t t, const FunctionEntry& row, uint8_t r, uint8_t
   stored = r;
   switch (row.range) {
     case RangeRoute::DirectSource:
-      TermSetAttenuation(attenuationFor(r));
-      return VSrcSetRange(f, t, r);
+      unit().term.TermSetAttenuation(attenuationFor(r));
+      return unit().vsrc.VSrcSetRange(f, t, r);
     case RangeRoute::DividedSource:
       // The two-wire outputs share one source range below the top one, divided down by the
       // terminal relay's attenuator.
       stored = r <= 3 ? 3 : 4;
-      TermSetAttenuation(r <= 3 ? 2 : 0);
-      return VSrcSetRange(f, t, stored);
+      unit().term.TermSetAttenuation(r <= 3 ? 2 : 0);
+      return unit().vsrc.VSrcSetRange(f, t, stored);
     case RangeRoute::HighVoltage: {
       WaitSettled(kHighVoltageSettleMs);
-      const uint8_t hv = HVSetRange(f, r);
-      return firstFailure({hv, VSrcSetRange(f, t, r)});
+      const uint8_t hv = unit().hv.HVSetRange(f, r);
+      return firstFailure({hv, unit().vsrc.VSrcSetRange(f, t, r)});
     }
     case RangeRoute::Current: {
-      const uint8_t i = ISetRange(r);
-      return firstFailure({i, VSrcSetRange(f, t, r)});
+      const uint8_t i = unit().current.ISetRange(r);
+      return firstFailure({i, unit().vsrc.VSrcSetRange(f, t, r)});
     }
     case RangeRoute::HighCurrent: {
       WaitSettled(kHighCurrentSettleMs);
-      const uint8_t hi = HISetRange(f, r);
-      return firstFailure({hi, VSrcSetRange(f, t, r)});
+      const uint8_t hi = unit().highCurrent.HISetRange(f, r);
+      return firstFailure({hi, unit().vsrc.VSrcSetRange(f, t, r)});
     }
     case RangeRoute::Resistance:
-      return ResSetActiveRange(f, r);
+      return unit().res.ResSetActiveRange(f, r);
     case RangeRoute::Amplitude: {
       uint8_t hv = kErrNone;
       if (row.usesHighVoltage()) {
         WaitSettled(kHighVoltageSettleMs);
-        hv = HVSetRange(f, r);
+        hv = unit().hv.HVSetRange(f, r);
       }
-      const uint8_t v = VSrcSetRange(f, t, r);
-      const uint8_t bncFunction = BNCSetFunction(f);
-      return firstFailure({hv, v, bncFunction, BNCSetRange(r)});
+      const uint8_t v = unit().vsrc.VSrcSetRange(f, t, r);
+      const uint8_t bncFunction = unit().bnc.BNCSetFunction(f);
+      return firstFailure({hv, v, bncFunction, unit().bnc.BNCSetRange(r)});
     }
     case RangeRoute::CalVolts:
-      TermSetAttenuation(0);
-      return VSrcSetRange(f, t, kCalVoltsSourceRange);
+      unit().term.TermSetAttenuation(0);
+      return unit().vsrc.VSrcSetRange(f, t, kCalVoltsSourceRange);
     case RangeRoute::HiFreq: {
       // The source runs as it does for AC volts on the main terminals.
-      const uint8_t hf = ACHiFreqSetRange(r);
-      return firstFailure({hf, VSrcSetRange(code(Function::AcVolts2Wire), t, r)});
+      const uint8_t hf = unit().acHiFreq.ACHiFreqSetRange(r);
+      return firstFailure({hf, unit().vsrc.VSrcSetRange(code(Function::AcVolts2Wire), t, r)});
     }
     case RangeRoute::None:  // the range is the terminal's alone
       break;
@@ -200,7 +193,7 @@ uint8_t TerminalsAllOff(bool bDisplayRamping) {
 uint8_t TerminalShowState(uint8_t t, uint8_t state) {
   if (!presentRecord(t)) return kErrInvalidTerminal;
   if (state >= kStateCount) return kErrInvalidParameter;
-  return TermSetLED(t, state);
+  return unit().term.TermSetLED(t, state);
 }
 
 uint8_t TerminalSetRange(uint8_t t, uint8_t r) {
@@ -219,16 +212,16 @@ uint8_t TerminalSetRange(uint8_t t, uint8_t r) {
     result = kErrOutputNotZero;
   } else {
     rec->changing = true;
-    TermDisconnectTerminal(t);
+    unit().term.TermDisconnectTerminal(t);
     SleepMs(kRelayPauseMs);
     result = selectBoardRange(t, row, r, stored);
   }
   // The terminal relay gets its function back in every case, also after a refusal, so the
   // terminal never stays disconnected behind a range that did not change.
   SleepMs(kRelayPauseMs);
-  const uint8_t relay = TermSetTerminal(t, f);
+  const uint8_t relay = unit().term.TermSetTerminal(t, f);
   SleepMs(kRelayPauseMs);
-  const uint8_t trip = row.usesHighVoltage() ? HVResetTrip() : uint8_t{kErrNone};
+  const uint8_t trip = row.usesHighVoltage() ? unit().hv.HVResetTrip() : uint8_t{kErrNone};
   rec->changing = false;
   result = firstFailure({result, relay, trip});
   if (result == kErrNone) rec->range = stored;
@@ -262,23 +255,25 @@ uint8_t TerminalSetACFreq(uint8_t t, double hz) {
   hz = std::clamp(hz, window->lowest, window->highest);
 
   const bool hiFreq = t == kTermHiFreq;
-  if (const uint8_t r = hiFreq ? ACHiFreqSetFrequency(hz) : ACSetFrequency(hz); r != kErrNone)
+  if (const uint8_t r =
+          hiFreq ? unit().acHiFreq.ACHiFreqSetFrequency(hz) : unit().acSynth.ACSetFrequency(hz);
+      r != kErrNone)
     return r;
   if (row.pausesAfterFrequency()) SleepMs(kAfterFrequencyMs);
   double actual = 0;
   if (hiFreq) {
     SleepMs(kHiFreqReadBackMs);
-    if (const uint8_t r = ACHiFreqGetFrequency(actual); r != kErrNone) return r;
+    if (const uint8_t r = unit().acHiFreq.ACHiFreqGetFrequency(actual); r != kErrNone) return r;
   } else {
-    actual = ACGetFrequency();
+    actual = unit().acSynth.ACGetFrequency();
   }
-  return VSrcSetACFreq(actual);
+  return unit().vsrc.VSrcSetACFreq(actual);
 }
 
 uint8_t TerminalGetACFreq(uint8_t t, double& fdACFreq) {
   if (!presentRecord(t)) return kErrInvalidTerminal;
-  if (t == kTermHiFreq) return ACHiFreqGetFrequency(fdACFreq);
-  fdACFreq = ACGetFrequency();
+  if (t == kTermHiFreq) return unit().acHiFreq.ACHiFreqGetFrequency(fdACFreq);
+  fdACFreq = unit().acSynth.ACGetFrequency();
   return kErrNone;
 }
 
@@ -286,8 +281,9 @@ uint8_t TerminalSetACWaveform(uint8_t t, uint8_t waveform) {
   const TerminalRecord* rec = presentRecord(t);
   if (!rec) return kErrInvalidTerminal;
   if (const uint8_t r = CheckACWaveform(rec->function, waveform); r != kErrNone) return r;
-  return waveformOf(rec->function) == WaveformKind::Amplitude ? BNCSetCoupling(waveform)
-                                                              : ACSetWaveform(waveform);
+  return waveformOf(rec->function) == WaveformKind::Amplitude
+             ? unit().bnc.BNCSetCoupling(waveform)
+             : unit().acSynth.ACSetWaveform(waveform);
 }
 
 uint8_t TerminalGetACWaveform(uint8_t t, uint8_t& waveform) {
@@ -295,10 +291,10 @@ uint8_t TerminalGetACWaveform(uint8_t t, uint8_t& waveform) {
   if (!rec) return kErrInvalidTerminal;
   switch (waveformOf(rec->function)) {
     case WaveformKind::Synthesiser:
-      waveform = static_cast<uint8_t>(ACGetWaveform());
+      waveform = static_cast<uint8_t>(unit().acSynth.ACGetWaveform());
       return kErrNone;
     case WaveformKind::Amplitude:
-      waveform = BNCGetCoupling();
+      waveform = unit().bnc.BNCGetCoupling();
       return kErrNone;
     case WaveformKind::None:
       break;
@@ -313,13 +309,13 @@ uint8_t TerminalSetDutyCycle(uint8_t t, double fdDuty) {
     return kErrInvalidForFunction;
   const double count = std::nearbyint(fdDuty * kDutyScale);
   if (!(count >= 0 && count <= kDutyCountMax)) return kErrInvalidParameter;
-  return TimeSetCount(static_cast<uint32_t>(count));
+  return unit().timeMarker.TimeSetCount(static_cast<uint32_t>(count));
 }
 
 uint8_t TerminalGetDutyCycle(uint8_t t, double& fdDuty) {
   if (!presentRecord(t)) return kErrInvalidTerminal;
   uint32_t count = 0;
-  if (const uint8_t r = TimeGetCount(count); r != kErrNone) return r;
+  if (const uint8_t r = unit().timeMarker.TimeGetCount(count); r != kErrNone) return r;
   fdDuty = count / kDutyScale;
   return kErrNone;
 }

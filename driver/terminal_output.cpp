@@ -3,11 +3,6 @@
 #include <cmath>
 
 #include "driver/boards/bexa_channel.h"
-#include "driver/boards/bnc_time_cl_boards.h"
-#include "driver/boards/high_voltage_board.h"
-#include "driver/boards/matrix_board.h"
-#include "driver/boards/resistance_board.h"
-#include "driver/boards/voltage_source_board.h"
 #include "driver/calibration.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
@@ -18,6 +13,7 @@
 #include "driver/pauses.h"
 #include "driver/ramp_form.h"
 #include "driver/ramp_plan.h"
+#include "driver/unit.h"
 
 namespace driver {
 namespace {
@@ -50,30 +46,30 @@ class StepApplier {
     const bool useCal = UsingCalFactors();
     switch (kind_) {
       case StepKind::Source:
-        return {VSrcSetOutput(v, actual, useCal)};
+        return {unit().vsrc.VSrcSetOutput(v, actual, useCal)};
       case StepKind::HighVoltage:
         return highVoltage(prev, v, step, actual, useCal);
       case StepKind::Current: {
-        const uint8_t r = VSrcSetOutput(v, actual, useCal);
+        const uint8_t r = unit().vsrc.VSrcSetOutput(v, actual, useCal);
         return afterPoll(r, v);
       }
       case StepKind::HighCurrent: {
         if (negative(v) != negative(prev)) {
           double zero = 0;
-          VSrcSetOutput(0, zero, useCal);
+          unit().vsrc.VSrcSetOutput(0, zero, useCal);
           SleepMs(kCurrentZeroSettleMs);
         }
-        const uint8_t r = VSrcSetOutput(v, actual, useCal);
+        const uint8_t r = unit().vsrc.VSrcSetOutput(v, actual, useCal);
         return afterPoll(r, v);
       }
       case StepKind::Resistance:
-        return {ResSetOutput(func_, v, actual, useCal)};
+        return {unit().res.ResSetOutput(func_, v, actual, useCal)};
       case StepKind::CapacitanceInductance:
-        return {CLSetOutput(func_, v, actual)};
+        return {unit().cl.CLSetOutput(func_, v, actual)};
       case StepKind::MatrixFrequency:
-        return {MatSetFreqOrPeriod(func_, v, actual)};
+        return {unit().matrix.MatSetFreqOrPeriod(func_, v, actual)};
       case StepKind::TimeMarkerFrequency:
-        return {TimeSetFreqOrPeriod(func_, v, actual)};
+        return {unit().timeMarker.TimeSetFreqOrPeriod(func_, v, actual)};
       case StepKind::Sweep:
         actual = v;
         return {};
@@ -90,9 +86,9 @@ class StepApplier {
   StepResult highVoltage(double prev, double v, double step, double& actual, bool useCal) {
     double ignored = 0;
     if (negative(v) != negative(prev)) {
-      const uint8_t zero = VSrcSetOutput(0, ignored, useCal);
+      const uint8_t zero = unit().vsrc.VSrcSetOutput(0, ignored, useCal);
       SleepMs(kPolaritySettleMs);
-      const uint8_t polarity = HVSetPolarity(v);
+      const uint8_t polarity = unit().hv.HVSetPolarity(v);
       SleepMs(kAfterPolarityMs);
       // Driving the new value through a polarity relay that did not move would put the
       // opposite polarity on the terminals: the output stays at zero instead.
@@ -102,14 +98,14 @@ class StepApplier {
     const double half = prev + step / 2;
     if (std::fabs(v) > kHalfStepAbove && negative(v) == negative(step) &&
         std::fabs(v) > std::fabs(half) && half != prev) {
-      VSrcSetOutput(half, ignored, useCal);
+      unit().vsrc.VSrcSetOutput(half, ignored, useCal);
       SleepMs(kHalfStepMs);
       if (v != 0) {
         poll();
         if (released()) return {pollCode(), true};
       }
     }
-    const uint8_t r = VSrcSetOutput(v, actual, useCal);
+    const uint8_t r = unit().vsrc.VSrcSetOutput(v, actual, useCal);
     return afterPoll(r, v);
   }
 
@@ -161,7 +157,8 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
 
   // A ramp towards a value the range cannot produce would only repeat its limit, step after
   // step; refused before any step is counted, as a far target has more steps than a count holds.
-  if (row->ramp.kind != RampKind::None && !VSrcReaches(x)) return kErrInvalidOutputValue;
+  if (row->ramp.kind != RampKind::None && !unit().vsrc.VSrcReaches(x))
+    return kErrInvalidOutputValue;
   RampPlan plan = PlanRamp(f, rec.output, x, bUseRamping);
 
   RampForm form;

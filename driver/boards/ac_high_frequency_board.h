@@ -38,15 +38,4 @@ class AcHighFrequencyBoard {
   BoardAccess board_;
 };
 
-// ---- forwarders (temporary) ----
-// For callers not yet moved to the unit; they go once every caller reaches the boards through
-// the unit.
-uint8_t ACHiFreqSetBaseAddress();
-uint8_t ACHiFreqGetInfo(BoardInfo& info);
-uint8_t ACHiFreqCheckStatus();
-uint8_t ACHiFreqDisconnect();
-uint8_t ACHiFreqSetRange(uint8_t range);
-uint8_t ACHiFreqSetFrequency(double frequency);
-uint8_t ACHiFreqGetFrequency(double& frequency);
-
 }  // namespace driver

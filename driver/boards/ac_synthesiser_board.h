@@ -57,18 +57,4 @@ class AcSynthesiserBoard {
   ACSynthState state_;
 };
 
-// ---- forwarders (temporary) ----
-// For callers not yet moved to the unit; they go once every caller reaches the boards through
-// the unit.
-uint8_t ACSetBaseAddress();
-uint8_t ACGetInfo(BoardInfo& info);
-uint8_t ACDisconnect();
-uint8_t ACSetFunction(uint8_t function);
-uint8_t ACSetFrequency(double frequency);
-double ACGetFrequency();
-uint8_t ACSetWaveform(int16_t waveform);
-int16_t ACGetWaveform();
-uint8_t ACSetRelays();
-uint8_t ACSetSlavePIC();
-
 }  // namespace driver

@@ -65,25 +65,4 @@ class ClBoard {
   BoardAccess board_;
 };
 
-// ---- forwarders (temporary) ----
-// For callers not yet moved to the unit; they go once every caller reaches the boards through
-// the unit.
-uint8_t TimeSetBaseAddress();
-uint8_t TimeGetInfo(BoardInfo& info);
-uint8_t TimeStop();
-uint8_t TimeSetFreqOrPeriod(uint8_t function, double value, double& actual);
-uint8_t TimeSetCount(uint32_t count);
-uint8_t TimeGetCount(uint32_t& count);
-uint8_t BNCCheckStatus();
-uint8_t BNCDisconnect();
-uint8_t BNCSetFunction(uint8_t function);
-uint8_t BNCSetRange(uint8_t range);
-uint8_t BNCSetCoupling(uint8_t coupling);
-uint8_t BNCGetCoupling();
-uint8_t CLSetBaseAddress();
-uint8_t CLGetInfo(BoardInfo& info);
-uint8_t CLCheckStatus();
-uint8_t CLDisconnect();
-uint8_t CLSetOutput(uint8_t function, double value, double& actual);
-
 }  // namespace driver

@@ -77,23 +77,4 @@ class HighCurrentBoard {
   bool overload_ = false;
 };
 
-// ---- forwarders (temporary) ----
-// For callers not yet moved to the unit; they go once every caller reaches the boards through
-// the unit.
-uint8_t ISetBaseAddress();
-uint8_t IGetInfo(BoardInfo& info);
-uint8_t ICheckStatus(bool& error);
-bool IGetOverload();
-uint8_t IDisconnect();
-uint8_t ISetRange(uint8_t range);
-uint8_t IGetTemperature(double& celsius);
-uint8_t HISetBaseAddress();
-uint8_t HIGetInfo(BoardInfo& info);
-uint8_t HICheckStatus(bool& error);
-bool HIGetOverload();
-uint8_t HIDisconnect();
-uint8_t HISetRange(uint8_t function, uint8_t range);
-uint8_t HISelectAC(bool ac);
-uint8_t HIGetTemperature(double& celsius);
-
 }  // namespace driver

@@ -44,15 +44,4 @@ class HighVoltageBoard {
   bool rangeSet_ = false;
 };
 
-// ---- forwarders (temporary) ----
-// For callers not yet moved to the unit; they go once every caller reaches the boards through
-// the unit.
-uint8_t HVSetBaseAddress();
-uint8_t HVGetInfo(BoardInfo& info);
-uint8_t HVCheckStatus(bool& tripped);
-uint8_t HVDisconnect();
-uint8_t HVSetRange(uint8_t function, uint8_t range);
-uint8_t HVSetPolarity(double value);
-uint8_t HVResetTrip();
-
 }  // namespace driver

@@ -56,18 +56,4 @@ class MatrixBoard {
   BoardAccess board_;
 };
 
-// ---- forwarders (temporary) ----
-// For callers not yet moved to the unit; they go once every caller reaches the boards through
-// the unit.
-uint8_t MatSetBaseAddress();
-uint8_t MatGetInfo(BoardInfo& info);
-uint8_t MatCheckStatus();
-uint8_t MatDisconnectAllTerminals();
-uint8_t MatDisconnectTerminal(uint8_t termCode);
-uint8_t MatSetFunction(uint8_t termCode, uint8_t funcCode);
-uint8_t MatStopFrequency();
-uint8_t MatSetFrequency(double hz);
-uint8_t MatGetFrequency(double& hz);
-uint8_t MatSetFreqOrPeriod(uint8_t funcCode, double value, double& actual);
-
 }  // namespace driver

@@ -34,12 +34,4 @@ class PelorBoards {
   BoardAccess time_;
 };
 
-// ---- forwarders (temporary) ----
-// For callers not yet moved to the unit; they go once every caller reaches the boards through
-// the unit.
-uint8_t PelorFPSetBaseAddress();
-uint8_t PelorTMSetBaseAddress();
-uint8_t PelorFPCheckStatus();
-uint8_t PelorTMCheckStatus();
-
 }  // namespace driver

@@ -30,15 +30,4 @@ class ResistanceBoard {
   BoardAccess board_;
 };
 
-// ---- forwarders (temporary) ----
-// For callers not yet moved to the unit; they go once every caller reaches the boards through
-// the unit.
-uint8_t ResSetBaseAddress();
-uint8_t ResGetInfo(BoardInfo& info);
-uint8_t ResCheckStatus();
-uint8_t ResDisconnect();
-uint8_t ResSetActiveRange(uint8_t function, uint8_t range);
-uint8_t ResSetOutput(uint8_t function, double value, double& actual, bool useCal);
-uint8_t ResGetTemperature(double& celsius);
-
 }  // namespace driver

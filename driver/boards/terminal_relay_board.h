@@ -56,18 +56,4 @@ class TerminalRelayBoard {
   BoardAccess board_;
 };
 
-// ---- forwarders (temporary) ----
-// For callers not yet moved to the unit; they go once every caller reaches the boards through
-// the unit.
-uint8_t TermSetBaseAddress();
-uint8_t TermGetInfo(BoardInfo& info);
-uint8_t TermCheckStatus();
-uint8_t TermDisconnectAllTerminals();
-uint8_t TermDisconnectTerminal(uint8_t termCode);
-uint8_t TermSetTerminal(uint8_t termCode, uint8_t funcCode);
-uint8_t TermSetAttenuation(uint8_t attenuation);
-uint8_t TermSetLED(uint8_t termCode, uint8_t state);
-uint8_t TermConnectDMM(uint8_t termCode);
-uint8_t TermConnectDMMCurrent();
-
 }  // namespace driver

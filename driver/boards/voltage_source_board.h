@@ -84,19 +84,4 @@ class VoltageSourceBoard {
   bool hvVersionFlag_ = true;
 };
 
-// ---- forwarders (temporary) ----
-// For callers not yet moved to the unit; they go once every caller reaches the boards through
-// the unit.
-bool VSrcReaches(double value);
-uint8_t VSrcSetBaseAddress();
-uint8_t VSrcGetInfo(BoardInfo& info);
-uint8_t VSrcCheckStatus();
-uint8_t VSrcCheckCalFactors();
-uint8_t VSrcDisconnect();
-uint8_t VSrcSetRange(uint8_t function, uint8_t terminal, uint8_t range);
-uint8_t VSrcSetOutput(double value, double& actual, bool useCal);
-uint8_t VSrcSetACFreq(double hz);
-uint8_t VSrcSetPolarity(bool positive);
-uint8_t VSrcGetTemperature(uint8_t source, double& degC);
-
 }  // namespace driver
