@@ -364,12 +364,6 @@ class DispatchTable {
 
   const TypeInfo& typeInfo() const { return info_; }
 
-  // The row of a member, for the control's own checks; null for an unknown DISPID.
-  const Row* row(DispId id) const {
-    auto it = thunks_.find(id);
-    return it == thunks_.end() ? nullptr : &it->second.row;
-  }
-
   Error invoke(C& obj, DispId id, InvokeKind kind, Args& args, Variant* result) const {
     auto it = thunks_.find(id);
     if (it == thunks_.end()) return Error::of(kErrMemberNotFound);
