@@ -16,8 +16,11 @@
 #include "sim/ac_high_frequency_board.h"
 #include "sim/ac_synthesiser_board.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 namespace {
 
 // A command as the board saw it: the number and the parameter registers that mattered.
@@ -45,7 +48,7 @@ class AcBoards : public DriverFixture {
   KVTavixPlus& started(int debugMask = 0) {
     if (debugMask) setDebugMask(debugMask);
     KVTavixPlus& d = makeDriver();
-    EXPECT_EQ(d.Connect(), 0);
+    EXPECT_EQ(call(d, kDispConnect), 0);
     EXPECT_EQ(driver::unit().acSynth.ACSetBaseAddress(), 0);
     EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqSetBaseAddress(), 0);
     synth->clearCommands();
@@ -210,7 +213,7 @@ TEST_F(AcBoards, WaveformChangesOnlyTheWaveformRelay) {
 TEST_F(AcBoards, SynthesiserStartsInItsSafeStateWithoutResetRead) {
   setDebugMask(8 + 128);
   KVTavixPlus& d = makeDriver();
-  ASSERT_EQ(d.Connect(), 0);
+  ASSERT_EQ(call(d, kDispConnect), 0);
   // The board powered up with something on its outputs.
   synth->injectReset();
   controller.clearFrames();
@@ -249,7 +252,7 @@ TEST_F(AcBoards, SynthesiserStartsInItsSafeStateWithoutResetRead) {
 }
 
 TEST_F(AcBoards, AbsentSynthesiserIsSentNothingButKeepsItsSettings) {
-  ASSERT_EQ(makeDriver().Connect(), 0);
+  ASSERT_EQ(call(makeDriver(), kDispConnect), 0);
   driver::unit().board(BoardId::AC).setPresent(false);
   controller.clearFrames();
 
@@ -343,7 +346,7 @@ TEST_F(AcBoards, HighFrequencyRangesAndFrequency) {
 TEST_F(AcBoards, HighFrequencySafeStateStatusAndAbsence) {
   setDebugMask(8 + 128);
   KVTavixPlus& d = makeDriver();
-  ASSERT_EQ(d.Connect(), 0);
+  ASSERT_EQ(call(d, kDispConnect), 0);
   controller.clearFrames();
   heard().debug.clear();
 
@@ -395,7 +398,7 @@ TEST_F(AcBoards, MissingHighFrequencyBoardIsNotFound) {
   hiFreq->setAbsent(true);
   writeSettings("[Unit]\nTest=1\n");
   KVTavixPlus& d = makeDriver();
-  ASSERT_EQ(d.Connect(), 0);
+  ASSERT_EQ(call(d, kDispConnect), 0);
   EXPECT_EQ(driver::unit().acHiFreq.ACHiFreqSetBaseAddress(), 17);
   EXPECT_FALSE(driver::unit().isBoardPresent(BoardId::ACHiFreq));
 }

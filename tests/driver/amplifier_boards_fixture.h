@@ -17,8 +17,11 @@
 #include "sim/current_boards.h"
 #include "sim/high_voltage_board.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 
 // A command as it reached a board: its number and the parameter bytes it uses.
 struct BoardCommand {
@@ -42,7 +45,7 @@ class AmplifierBoards : public DriverFixture {
   KVTavixPlus& connected(int mask = 4 + 8 + 64 + 128) {
     setDebugMask(mask);
     KVTavixPlus& d = makeDriver();
-    EXPECT_EQ(d.Connect(), 0);
+    EXPECT_EQ(call(d, kDispConnect), 0);
     return d;
   }
   // The commands a board saw since the last clear, each with its first parameter when it has

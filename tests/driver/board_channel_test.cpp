@@ -10,8 +10,11 @@
 #include "driver/unit.h"
 #include "sim/generic_board.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 namespace {
 
 class BoardChannel : public DriverFixture {
@@ -54,7 +57,7 @@ class BoardChannel : public DriverFixture {
   }
   KVTavixPlus& connected() {
     KVTavixPlus& d = makeDriver();
-    EXPECT_EQ(d.Connect(), 0);
+    EXPECT_EQ(call(d, kDispConnect), 0);
     controller.clearFrames();
     return d;
   }
@@ -71,18 +74,18 @@ class BoardChannel : public DriverFixture {
 TEST_F(BoardChannel, ConnectProvesTheLinkWithTheEchoOfTheSecondCheck) {
   KVTavixPlus& d = makeDriver();
   // The random byte is 0.5 x 250; the controller adds its echo addend.
-  ASSERT_EQ(d.Connect(), 0);
+  ASSERT_EQ(call(d, kDispConnect), 0);
   EXPECT_TRUE(d.Connected());
   EXPECT_EQ(traffic(), (std::vector<std::string>{"Check 125", "Check 125"}));
 
   // The second echo is wrong although the first was right.
   controller.clearFrames();
   controller.spoilEchoes(1, 1);
-  EXPECT_EQ(d.Connect(), 9);
+  EXPECT_EQ(call(d, kDispConnect), 9);
   EXPECT_FALSE(d.Connected());
   EXPECT_EQ(traffic(), (std::vector<std::string>{"Check 125", "Check 125"}));
 
-  EXPECT_EQ(d.Connect(), 0);
+  EXPECT_EQ(call(d, kDispConnect), 0);
 }
 
 TEST_F(BoardChannel, TheThirdConsecutiveFailureClosesTheLinkAndRaisesErrorOnce) {
@@ -153,7 +156,7 @@ TEST_F(BoardChannel, BaseAddressAssignment) {
     writeSettings(c.testMode ? "[Unit]\nTest=1\n" : "");
     KVTavixPlus& d = makeDriver();
     if (c.connect) {
-      ASSERT_EQ(d.Connect(), 0);
+      ASSERT_EQ(call(d, kDispConnect), 0);
     }
     std::unique_ptr<sim::GenericBoard> board;
     if (c.identAnswer) {
@@ -175,7 +178,7 @@ TEST_F(BoardChannel, BaseAddressAssignment) {
     } else {
       EXPECT_TRUE(traffic().empty());
     }
-    d.Disconnect();
+    call(d, kDispDisconnect);
   }
   EXPECT_EQ(BaseAddressParameter(0, 176), 22);
 }

@@ -8,8 +8,11 @@
 #include "driver/unit.h"
 #include "sim/generic_board.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 namespace {
 
 class PelorBoards : public DriverFixture {
@@ -30,7 +33,7 @@ class PelorBoards : public DriverFixture {
 
 TEST_F(PelorBoards, IdentifiedThenWatched) {
   setDebugMask(8 + 128);
-  ASSERT_EQ(makeDriver().Connect(), 0);
+  ASSERT_EQ(call(makeDriver(), kDispConnect), 0);
   driver::unit().board(BoardId::PelorPanel).setPresent(false);
   driver::unit().board(BoardId::PelorTime).setPresent(false);
   heard().debug.clear();

@@ -10,8 +10,11 @@
 #include "driver/unit.h"
 #include "sim/simulated_unit.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 
 // A command as it reached a board: its number and the parameter bytes it uses.
 struct SeenCommand {
@@ -44,7 +47,7 @@ class RelayBoardsFixture : public DriverFixture {
   KVTavixPlus& connected() {
     setDebugMask(8 + 128);
     KVTavixPlus& d = makeDriver();
-    EXPECT_EQ(d.Connect(), 0);
+    EXPECT_EQ(call(d, kDispConnect), 0);
     return d;
   }
 

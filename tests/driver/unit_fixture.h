@@ -10,8 +10,11 @@
 #include "driver/unit.h"
 #include "sim/simulated_unit.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 
 class UnitFixture : public DriverFixture {
  protected:
@@ -27,13 +30,13 @@ class UnitFixture : public DriverFixture {
   KVTavixPlus& connected(int mask = 0) {
     setDebugMask(mask | 128);
     KVTavixPlus& d = makeDriver();
-    EXPECT_EQ(d.Connect(), 0);
+    EXPECT_EQ(call(d, kDispConnect), 0);
     return d;
   }
   // Connected and started silently.
   KVTavixPlus& running(int mask = 0) {
     KVTavixPlus& d = connected(mask);
-    EXPECT_EQ(d.StartupUnit(true), 0);
+    EXPECT_EQ(call(d, kDispStartupUnit, true), 0);
     return d;
   }
 

@@ -16,8 +16,11 @@
 #include "driver/unit.h"
 #include "sim/voltage_source_board.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/member_calls.h"
 
 namespace driver::test {
+
+using ::tavix::test::call;
 namespace {
 
 // One command as the board saw it: the command number, then the parameter bytes that count.
@@ -28,7 +31,7 @@ class VoltageSource : public DriverFixture {
   void SetUp() override {
     setDebugMask(kTraceBoardOps + kTraceBoardCommands + kTraceTemperature + kTraceNoMessageBox);
     driver_ = &makeDriver();
-    ASSERT_EQ(driver_->Connect(), 0);
+    ASSERT_EQ(call(*driver_, kDispConnect), 0);
     resetUnit();
     driverState().settings.has300V = false;
   }
