@@ -57,9 +57,11 @@ bool readBack(const Variant& slot, T& target) {
   }
 }
 
+// A pointer (a C string) is text going in, never a slot to write back into.
 template <class A>
-constexpr bool kWritesBack =
-    std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
+constexpr bool kWritesBack = std::is_lvalue_reference_v<A> &&
+                             !std::is_const_v<std::remove_reference_t<A>> &&
+                             !std::is_pointer_v<std::remove_reference_t<A>>;
 
 template <class... A, size_t... I>
 void writeBack(const Args& args, std::index_sequence<I...>, A&&... targets) {

@@ -369,7 +369,8 @@ TEST_F(DispatchTest, TypedCallsWriteBackOnlyWhatTheCallReturned) {
 
   EXPECT_EQ(callAs<uint8_t>(*gadget, Gadget::kStep, 0).value, 40);
   EXPECT_EQ(gadget->stepArgs_, std::make_tuple(uint8_t{0}, true, true));
-  EXPECT_FALSE(callAs<uint8_t>(*gadget, Gadget::kConfigure, 3, false, "n", 1.5).error);
+  const char* name = "n";
+  EXPECT_FALSE(callAs<uint8_t>(*gadget, Gadget::kConfigure, 3, false, name, 1.5).error);
   EXPECT_EQ(gadget->name_, "n");
 
   EXPECT_FALSE(putAs(*gadget, Gadget::kCommPort, int16_t{4}));
