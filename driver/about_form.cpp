@@ -42,7 +42,7 @@ std::string boardLine(BoardId id) {
 
 }  // namespace
 
-std::vector<std::string> AboutFormLines() {
+std::vector<std::string> aboutFormLines() {
   // A control that only ever ran at design time has not built the texts yet.
   DriverState& st = driverState();
   if (st.texts.text(kLocaleEnglish, kTextSoftwareDriver).empty()) st.texts.build(st.unitName);
@@ -57,8 +57,8 @@ std::vector<std::string> AboutFormLines() {
   return lines;
 }
 
-void ShowAboutForm(automation::Site& site) {
-  site.prompts().aboutBox(text(kTextTitle), AboutFormLines(), true);
+void showAboutForm(automation::Site& site) {
+  site.prompts().aboutBox(text(kTextTitle), aboutFormLines(), true);
 }
 
 }  // namespace driver

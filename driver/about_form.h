@@ -19,7 +19,7 @@ inline constexpr int kDriverVersionMajor = 1;
 inline constexpr int kDriverVersionMinor = 0;
 inline constexpr int kDriverVersionRevision = 0;
 
-std::vector<std::string> AboutFormLines();
-void ShowAboutForm(automation::Site& site);
+std::vector<std::string> aboutFormLines();
+void showAboutForm(automation::Site& site);
 
 }  // namespace driver

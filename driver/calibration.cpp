@@ -8,8 +8,8 @@
 namespace driver {
 
 uint8_t SetCalPassword(const std::string& sPassword) {
-  driverState().settings.password = LowerCaseText(sPassword);
-  SaveDriverSettings();
+  driverState().settings.password = lowerCaseText(sPassword);
+  saveDriverSettings();
   return kErrNone;
 }
 
@@ -21,7 +21,7 @@ uint8_t GetCalPassword(std::string& sPassword) {
 uint8_t ResetCalPassword() {
   DriverSettings& s = driverState().settings;
   s.password = s.defaultPassword;
-  SaveDriverSettings();
+  saveDriverSettings();
   return kErrNone;
 }
 

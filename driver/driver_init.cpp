@@ -18,7 +18,7 @@ int& liveInstances() {
 
 }  // namespace
 
-void InitialiseDriver(automation::Site& site) {
+void initialiseDriver(automation::Site& site) {
   useHostForm(site);
   DriverState& st = driverState();
   st.startupProgress = 0;
@@ -38,15 +38,15 @@ void InitialiseDriver(automation::Site& site) {
   // The terminals are present before the settings are read: a default terminal from the file
   // is only taken for a terminal that is present, so reading first would refuse them all.
   st.functions.setAllTerminalsPresent(true);
-  LoadDriverSettings();
+  loadDriverSettings();
   st.texts.build(st.unitName);
 }
 
-void InstanceStarted() {
+void instanceStarted() {
   ++liveInstances();
 }
 
-void InstanceEnded() {
+void instanceEnded() {
   if (liveInstances() > 0 && --liveInstances() > 0) return;
   // Nobody is left to close the link: the port is not left open behind the host's back.
   BexaCommsClose();

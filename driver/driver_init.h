@@ -12,10 +12,10 @@ namespace driver {
 // running, unit name "Unit"; builds the texts, clears the terminal table, builds the function
 // tables and loads the conversion tables; marks every terminal present; reads the settings
 // file; builds the texts again with the configured unit name.
-void InitialiseDriver(automation::Site& site);
+void initialiseDriver(automation::Site& site);
 
 // The last instance to end closes the link and unloads the host form.
-void InstanceStarted();
-void InstanceEnded();
+void instanceStarted();
+void instanceEnded();
 
 }  // namespace driver

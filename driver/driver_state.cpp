@@ -7,7 +7,7 @@ DriverState& driverState() {
   return state;
 }
 
-const std::string& LocalText(int entry) {
+const std::string& localText(int entry) {
   const DriverState& st = driverState();
   return st.texts.text(st.locale(), entry);
 }

@@ -64,6 +64,6 @@ struct DriverState {
 DriverState& driverState();
 
 // Text `entry` of the driver's table in the driver's locale.
-const std::string& LocalText(int entry);
+const std::string& localText(int entry);
 
 }  // namespace driver

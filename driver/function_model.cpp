@@ -136,7 +136,7 @@ uint8_t CheckACWaveform(uint8_t funcCode, uint8_t waveform) {
   return kErrInvalidForFunction;
 }
 
-std::optional<FrequencyWindow> ACFrequencyWindow(uint8_t funcCode, uint8_t rangeCode) {
+std::optional<FrequencyWindow> acFrequencyWindow(uint8_t funcCode, uint8_t rangeCode) {
   const FunctionEntry* row = functionEntry(funcCode);
   if (!row || row->acFrequency.highest == 0) return std::nullopt;
   const AcFrequencyRule& rule = row->acFrequency;
@@ -144,24 +144,9 @@ std::optional<FrequencyWindow> ACFrequencyWindow(uint8_t funcCode, uint8_t range
   return FrequencyWindow{rule.lowest, wide ? rule.wideHighest : rule.highest};
 }
 
-RampRule RampRuleFor(uint8_t funcCode) {
+RampRule rampRuleFor(uint8_t funcCode) {
   const FunctionEntry* row = functionEntry(funcCode);
   return row ? row->ramp : RampRule{};
-}
-
-bool ClampsNegativeToZero(uint8_t funcCode) {
-  const FunctionEntry* row = functionEntry(funcCode);
-  return row && row->clampsNegativeToZero();
-}
-
-bool IsVoltageSourceFunction(uint8_t funcCode) {
-  const FunctionEntry* row = functionEntry(funcCode);
-  return row && row->calHome == CalHome::VoltageSource;
-}
-
-bool IsResistanceCalFunction(uint8_t funcCode) {
-  const FunctionEntry* row = functionEntry(funcCode);
-  return row && row->calHome == CalHome::Resistance;
 }
 
 FunctionModel::FunctionModel() {

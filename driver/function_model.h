@@ -48,16 +48,9 @@ struct FrequencyWindow {
   double lowest;
   double highest;
 };
-std::optional<FrequencyWindow> ACFrequencyWindow(uint8_t funcCode, uint8_t rangeCode);
+std::optional<FrequencyWindow> acFrequencyWindow(uint8_t funcCode, uint8_t rangeCode);
 
-RampRule RampRuleFor(uint8_t funcCode);
-
-// AC and amplitude outputs have no sign: a negative value is applied as 0.
-bool ClampsNegativeToZero(uint8_t funcCode);
-// Functions whose calibration factors live on the voltage source board and on the resistance
-// board.
-bool IsVoltageSourceFunction(uint8_t funcCode);
-bool IsResistanceCalFunction(uint8_t funcCode);
+RampRule rampRuleFor(uint8_t funcCode);
 
 // The changeable part of the model: default terminal per function, terminal presence and
 // option presence. A new model holds the built-in defaults with every terminal and option

@@ -202,7 +202,7 @@ uint8_t RunHealthPoll(bool force, bool suppress) {
 
   uint8_t result = pass.result;
   if (result == kErrNone && passes == kMaxPasses) result = kErrSrqStuck;
-  if (result != kErrNone && !suppress) RaiseErrorEvent(result);
+  if (result != kErrNone && !suppress) raiseErrorEvent(result);
   return result;
 }
 

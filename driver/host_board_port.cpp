@@ -51,11 +51,11 @@ void HostBoardPort::sleepMs(uint32_t ms) {
 }
 
 void HostBoardPort::yieldToHost() {
-  YieldToHost();
+  driver::yieldToHost();
 }
 
 const platform::Clock& HostBoardPort::clock() {
-  return DriverClock();
+  return driverClock();
 }
 
 bool HostBoardPort::traceEnabled(BoardTrace kind) const {

@@ -19,7 +19,7 @@ DriverState& st() {
 }  // namespace
 
 uint8_t AboutBox(automation::Site& site) {
-  ShowAboutForm(site);
+  showAboutForm(site);
   return kErrNone;
 }
 
@@ -30,7 +30,7 @@ uint8_t SetLocale(uint8_t locale) {
     st().settings.locale = locale;
     r = kErrNone;
   }
-  SaveDriverSettings();
+  saveDriverSettings();
   return r;
 }
 
@@ -67,7 +67,7 @@ uint8_t FunctionGetValidTerminals(uint8_t funcCode, std::string& sTerms) {
 // The defaults live in the settings file, refused or not.
 uint8_t FunctionSetDefaultTerminal(uint8_t funcCode, uint8_t termCode) {
   const uint8_t r = st().functions.FunctionSetDefaultTerminal(funcCode, termCode);
-  SaveDriverSettings();
+  saveDriverSettings();
   return r;
 }
 
@@ -92,7 +92,7 @@ uint8_t TerminalSetOutput(uint8_t termCode, double fdOutput, bool bUseRamping,
   const uint8_t r = driver::TerminalSetOutput(termCode, fdOutput, bUseRamping, bDisplayRamping);
   if (r == kErrUserAborted) {
     driver::TerminalOff(termCode, bDisplayRamping);
-    RaiseErrorEvent(kErrUserAborted);
+    raiseErrorEvent(kErrUserAborted);
   }
   return r;
 }

@@ -232,9 +232,9 @@ void KVTavixPlus::startInstance() {
       });
   if (!started_) {
     started_ = true;
-    InstanceStarted();
+    instanceStarted();
   }
-  InitialiseDriver(site());
+  initialiseDriver(site());
 }
 
 void KVTavixPlus::initProperties() {
@@ -254,7 +254,7 @@ void KVTavixPlus::readProperties(automation::PropertyBag& bag) {
   storedState_ = readByte(bag, "State");
   storedConnected_ = readBool(bag, "Connected");
   storedInCalMode_ = readBool(bag, "InCalMode");
-  LoadDriverSettings();
+  loadDriverSettings();
   storedProgress_ = readByte(bag, "StartupProgressPct");
 }
 
@@ -279,7 +279,7 @@ void KVTavixPlus::terminate() {
   }
   if (started_) {
     started_ = false;
-    InstanceEnded();
+    instanceEnded();
   }
 }
 
@@ -292,7 +292,7 @@ std::string KVTavixPlus::CommPortSettings() const {
 void KVTavixPlus::setCommPortSettings(std::string settings) {
   BexaSetCommPortSettings(settings);
   st().settings.commSettings = settings;
-  SaveDriverSettings();
+  saveDriverSettings();
   propertyChanged("CommPortSettings");
 }
 
@@ -303,7 +303,7 @@ int16_t KVTavixPlus::CommPort() const {
 void KVTavixPlus::setCommPort(int16_t port) {
   BexaSetCommPort(port);
   st().settings.commPort = port;
-  SaveDriverSettings();
+  saveDriverSettings();
   propertyChanged("CommPort");
 }
 
@@ -327,7 +327,7 @@ int16_t KVTavixPlus::DMMCommPort() const {
 
 void KVTavixPlus::setDMMCommPort(int16_t port) {
   st().settings.dmmPort = port;
-  SaveDriverSettings();
+  saveDriverSettings();
 }
 
 uint8_t KVTavixPlus::StartupProgressPct() const {

@@ -70,7 +70,7 @@ void releaseProcessNotifier(const std::shared_ptr<CNotifier>& notifier) {
   ProcessRelay::release(notifier);
 }
 
-void RaiseErrorEvent(uint8_t errCode) {
+void raiseErrorEvent(uint8_t errCode) {
   // A handler may end the control and with it the notifier; hold it for the call.
   if (std::shared_ptr<CNotifier> n = processNotifier()) n->FireError(errCode);
 }

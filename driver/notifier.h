@@ -45,6 +45,6 @@ void setProcessNotifier(std::shared_ptr<CNotifier> notifier);
 void releaseProcessNotifier(const std::shared_ptr<CNotifier>& notifier);
 
 // Raises Error(code) on the control that listens, if any.
-void RaiseErrorEvent(uint8_t errCode);
+void raiseErrorEvent(uint8_t errCode);
 
 }  // namespace driver

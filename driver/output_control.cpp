@@ -118,7 +118,7 @@ uint8_t selectBoardRange(uint8_t t, const FunctionEntry& row, uint8_t r, uint8_t
 }  // namespace
 
 uint8_t TerminalSetFunction(uint8_t t, uint8_t f) {
-  LoadDriverSettings();
+  loadDriverSettings();
   DriverState& st = driverState();
   if (const uint8_t r = st.functions.FunctionIsTerminalValid(f, t); r != kErrNone) return r;
   TerminalRecord& rec = st.terminals[t];
@@ -248,7 +248,7 @@ uint8_t TerminalGetOutput(uint8_t t, double& fdOutput) {
 uint8_t TerminalSetACFreq(uint8_t t, double hz) {
   const TerminalRecord* rec = presentRecord(t);
   if (!rec) return kErrInvalidTerminal;
-  const std::optional<FrequencyWindow> window = ACFrequencyWindow(rec->function, rec->range);
+  const std::optional<FrequencyWindow> window = acFrequencyWindow(rec->function, rec->range);
   if (!window) return kErrInvalidForFunction;
   const FunctionEntry& row = *functionEntry(rec->function);  // a function with a window has a row
   if (std::isnan(hz)) return kErrInvalidParameter;

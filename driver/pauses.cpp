@@ -9,14 +9,14 @@ namespace driver {
 
 void SleepMs(uint32_t ms) {
   TraceDebug(kTraceSleep, "Sleep", std::to_string(ms), "");
-  DriverClock().sleepMs(ms);
+  driverClock().sleepMs(ms);
 }
 
-void YieldToHost() {
+void yieldToHost() {
   if (HostForm* form = hostForm()) form->site().loop().pumpOnce();
 }
 
-platform::Clock& DriverClock() {
+platform::Clock& driverClock() {
   static platform::RealClock fallback;
   HostForm* form = hostForm();
   return form ? form->site().clock() : fallback;

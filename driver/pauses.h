@@ -14,9 +14,9 @@ namespace driver {
 void SleepMs(uint32_t ms);
 
 // Lets the host's pending messages run once.
-void YieldToHost();
+void yieldToHost();
 
 // The host's clock; the real clock while no host form is loaded.
-platform::Clock& DriverClock();
+platform::Clock& driverClock();
 
 }  // namespace driver

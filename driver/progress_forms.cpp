@@ -12,7 +12,7 @@ void ProgressForm::show(const std::string& label) {
 
 void ProgressForm::setProgress(double percent) {
   if (window_) window_->setProgress(percent);
-  YieldToHost();
+  yieldToHost();
 }
 
 void ProgressForm::close() {

@@ -24,11 +24,11 @@ void RampForm::show(bool rampUp, bool volts) {
   platform::RampWindowSetup setup;
   setup.rampUp = rampUp;
   if (rampUp)
-    setup.label = LocalText(volts ? kTextRampUpVolts : kTextRampUpCurrent);
+    setup.label = localText(volts ? kTextRampUpVolts : kTextRampUpCurrent);
   else
-    setup.label = LocalText(volts ? kTextRampDownVolts : kTextRampDownCurrent);
-  setup.stopCaption = LocalText(kTextStopOutput);
-  setup.stoppingLabel = LocalText(kTextStoppingOutput);
+    setup.label = localText(volts ? kTextRampDownVolts : kTextRampDownCurrent);
+  setup.stopCaption = localText(kTextStopOutput);
+  setup.stoppingLabel = localText(kTextStoppingOutput);
   window_ = prompts->showRamp(setup);
 }
 

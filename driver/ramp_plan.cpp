@@ -21,8 +21,8 @@ int countSteps(double delta, double step) {
 
 }  // namespace
 
-RampPlan PlanRamp(uint8_t funcCode, double from, double to, bool useRamping) {
-  const RampRule rule = RampRuleFor(funcCode);
+RampPlan planRamp(uint8_t funcCode, double from, double to, bool useRamping) {
+  const RampRule rule = rampRuleFor(funcCode);
   if (rule.kind == RampKind::None) return {};
   const double delta = to - from;
   const bool awayFromZero = std::fabs(to) > std::fabs(from);

@@ -23,6 +23,6 @@ struct RampPlan {
   bool ramped() const { return steps >= 2; }
 };
 
-RampPlan PlanRamp(uint8_t funcCode, double from, double to, bool useRamping);
+RampPlan planRamp(uint8_t funcCode, double from, double to, bool useRamping);
 
 }  // namespace driver

@@ -96,9 +96,9 @@ void LoadSettings(const std::string& path, DriverSettings& s, FunctionModel& mod
   s.switch12V5V = file.getInt(kUnit, "Switch12V5V", 1) != 0;
 
   // An empty default would make a reset unlock calibration mode with an empty password.
-  std::string fallback = LowerCaseText(readText(file, kCalibration, "DefaultPassword", ""));
+  std::string fallback = lowerCaseText(readText(file, kCalibration, "DefaultPassword", ""));
   s.defaultPassword = fallback.empty() ? std::string(kShippedPassword) : fallback;
-  s.password = LowerCaseText(readText(file, kCalibration, "Password", s.defaultPassword));
+  s.password = lowerCaseText(readText(file, kCalibration, "Password", s.defaultPassword));
 
   long port = file.getInt(kComms, "Port", s.commPort);
   if (fitsInt16(port)) s.commPort = static_cast<int16_t>(port);
@@ -169,7 +169,7 @@ double TextToNumber(const std::string& text) {
   return negative ? -value : value;
 }
 
-std::string LowerCaseText(const std::string& text) {
+std::string lowerCaseText(const std::string& text) {
   std::string out = text;
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
@@ -194,7 +194,7 @@ std::string LowerCaseText(const std::string& text) {
   return out;
 }
 
-std::string CalDateKey(uint8_t funcCode, uint8_t rangeCode) {
+std::string calDateKey(uint8_t funcCode, uint8_t rangeCode) {
   char key[16];
   std::snprintf(key, sizeof key, "F%02uR%02u", static_cast<unsigned>(funcCode),
                 static_cast<unsigned>(rangeCode));
@@ -203,13 +203,13 @@ std::string CalDateKey(uint8_t funcCode, uint8_t rangeCode) {
 
 platform::Error WriteCalDate(const std::string& path, uint8_t funcCode, uint8_t rangeCode,
                              automation::Date date) {
-  return platform::writeProfileString(path, kCalDates, CalDateKey(funcCode, rangeCode),
+  return platform::writeProfileString(path, kCalDates, calDateKey(funcCode, rangeCode),
                                       automation::formatDate(date));
 }
 
 automation::Date ReadCalDate(const std::string& path, uint8_t funcCode, uint8_t rangeCode) {
   std::string text =
-      platform::getProfileString(path, kCalDates, CalDateKey(funcCode, rangeCode), "", 255);
+      platform::getProfileString(path, kCalDates, calDateKey(funcCode, rangeCode), "", 255);
   if (text.empty()) return automation::Date{};
   return automation::parseDate(text).value_or(automation::Date{});
 }

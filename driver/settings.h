@@ -80,10 +80,10 @@ platform::Error SaveSettings(const std::string& path, DriverSettings& s,
 double TextToNumber(const std::string& text);
 
 // Lower case for passwords: ASCII and Cyrillic letters.
-std::string LowerCaseText(const std::string& text);
+std::string lowerCaseText(const std::string& text);
 
 // "F01R02" for function 1, range 2.
-std::string CalDateKey(uint8_t funcCode, uint8_t rangeCode);
+std::string calDateKey(uint8_t funcCode, uint8_t rangeCode);
 platform::Error WriteCalDate(const std::string& path, uint8_t funcCode, uint8_t rangeCode,
                              automation::Date date);
 // The zero date (30 December 1899) when nothing, or no date, was written.

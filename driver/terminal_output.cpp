@@ -132,7 +132,7 @@ class StepApplier {
 }  // namespace
 
 void WaitSettled(uint32_t ms) {
-  const uint32_t now = DriverClock().tickMs();
+  const uint32_t now = driverClock().tickMs();
   const uint32_t last = driverState().lastOutputChange;
   if (now >= last) {
     const uint32_t elapsed = now - last;
@@ -157,15 +157,15 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
 
   // A ramp towards a value the range cannot produce would only repeat its limit, step after
   // step; refused before any step is counted, as a far target has more steps than a count holds.
-  if (row->ramp.kind != RampKind::None && !unit().vsrc.VSrcReaches(x))
+  if (row->ramp.kind != RampKind::None && !unit().vsrc.vsrcReaches(x))
     return kErrInvalidOutputValue;
-  RampPlan plan = PlanRamp(f, rec.output, x, bUseRamping);
+  RampPlan plan = planRamp(f, rec.output, x, bUseRamping);
 
   RampForm form;
   const bool showForm = plan.ramped() && bDisplayRamping;
   if (showForm) {
     form.show(std::fabs(x) >= std::fabs(rec.output), plan.kind == RampKind::HighVoltage);
-    YieldToHost();
+    yieldToHost();
     SleepMs(kAfterFormShownMs);
   }
   const bool rampUp = std::fabs(x) >= std::fabs(rec.output);
@@ -192,9 +192,9 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
       const int done = i == n ? 100 : i * 100 / n;
       form.setProgress(rampUp ? done : 100 - done);
     }
-    YieldToHost();
+    yieldToHost();
     SleepMs(kAfterStepMs);
-    YieldToHost();
+    yieldToHost();
     // The host's stop request acts as the window's button does, also when no window is shown;
     // ramping down there is no button: the output is already on its way to safety.
     const bool stopAsked =
@@ -205,12 +205,12 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
       n = i + 1;
     } else if (i < n) {
       SleepMs(kBetweenStepsMs);
-      YieldToHost();
+      yieldToHost();
     }
   }
   if (plan.ramped()) {
     form.close();
-    YieldToHost();
+    yieldToHost();
   }
 
   // A terminal the health poll switched off during the ramp keeps what that left behind.
@@ -218,7 +218,7 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
     rec.output = actual;
     if (stopped) result = kErrUserAborted;
   }
-  st.lastOutputChange = DriverClock().tickMs();
+  st.lastOutputChange = driverClock().tickMs();
   return result;
 }
 

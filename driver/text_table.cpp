@@ -212,7 +212,7 @@ const std::string& TextTable::text(uint8_t locale, int entry) const {
   return slots_[half + static_cast<size_t>(entry)];
 }
 
-bool HasErrorText(uint8_t errCode) {
+bool hasErrorText(uint8_t errCode) {
   if (errCode <= 53) return true;
   if (isOneOf(errCode, {55, 72, 73})) return true;
   return errCode >= 57 && errCode <= 70;
@@ -220,7 +220,7 @@ bool HasErrorText(uint8_t errCode) {
 
 uint8_t TranslateErrorCode(const TextTable& table, uint8_t locale, uint8_t errCode,
                            std::string& sDesc) {
-  const bool known = HasErrorText(errCode);
+  const bool known = hasErrorText(errCode);
   sDesc = table.text(locale, known ? errCode : int{kErrUndefined});
   sDesc += " {" + std::to_string(errCode) + "}";
   return known ? kErrNone : kErrInvalidParameter;

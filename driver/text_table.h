@@ -37,7 +37,7 @@ class TextTable {
 };
 
 // True for the codes that have a text of their own: 0..53, 55, 57..70, 72, 73.
-bool HasErrorText(uint8_t errCode);
+bool hasErrorText(uint8_t errCode);
 
 // sDesc = the code's text followed by " {code}"; a code without text gives text 99 and result 2,
 // any other code 0.

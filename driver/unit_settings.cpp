@@ -32,7 +32,7 @@ void takeBusControlComms(DriverSettings& s) {
 
 }  // namespace
 
-void LoadDriverSettings() {
+void loadDriverSettings() {
   DriverState& st = driverState();
   takeBusControlComms(st.settings);
   LoadSettings(platform::settingsFilePath(), st.settings, st.functions);
@@ -42,7 +42,7 @@ void LoadDriverSettings() {
   BexaSetCommPortSettings(st.settings.commSettings);
 }
 
-void SaveDriverSettings() {
+void saveDriverSettings() {
   DriverState& st = driverState();
   takeBusControlComms(st.settings);
   SaveSettings(platform::settingsFilePath(), st.settings, st.functions);

@@ -10,8 +10,8 @@ namespace driver {
 
 inline constexpr const char* kDebugMaskVariable = "TAVIX_DEBUG_MASK";
 
-void LoadDriverSettings();
+void loadDriverSettings();
 // Write failures are ignored: the values in memory stay and the caller still succeeds.
-void SaveDriverSettings();
+void saveDriverSettings();
 
 }  // namespace driver

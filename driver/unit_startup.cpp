@@ -97,8 +97,8 @@ class Startup {
   uint8_t run() {
     DriverState& st = driverState();
     if (!silent_) {
-      form_.show(LocalText(kTextStartingUp));
-      YieldToHost();
+      form_.show(localText(kTextStartingUp));
+      yieldToHost();
     }
     uint8_t result = kErrNone;
     if (!BexaIsCommsOpen()) {
@@ -169,12 +169,12 @@ class Startup {
     if (test && st.settings.pelor) return;
     platform::Prompts* prompts = hostPrompts();
     if (!prompts) return;
-    const std::string& title = LocalText(kTextUnitTitle);
+    const std::string& title = localText(kTextUnitTitle);
     if (failed_) {
-      const std::string text = test ? messages_ + "\r" + LocalText(kTextTestMode) : messages_;
+      const std::string text = test ? messages_ + "\r" + localText(kTextTestMode) : messages_;
       prompts->messageBox(title, text, platform::MessageIcon::Critical);
     } else if (test) {
-      prompts->messageBox(title, LocalText(kTextTestMode), platform::MessageIcon::Warning);
+      prompts->messageBox(title, localText(kTextTestMode), platform::MessageIcon::Warning);
     }
   }
 
@@ -201,7 +201,7 @@ uint8_t StartupUnit(bool bSilentStartup) {
 
 void ShutdownUnit() {
   ProgressForm form;
-  form.show(LocalText(kTextShuttingDown));
+  form.show(localText(kTextShuttingDown));
   auto showStep = [&form](int n) { form.setProgress(n * 100 / kShutdownSteps); };
   if (BexaIsCommsOpen()) {
     driverState().unitState = kUnitShuttingDown;

@@ -57,15 +57,15 @@ uint8_t countedCall(automation::DispId id, A&&... args) {
   }
   if (++st.consecutiveErrors > kFailuresTolerated) {
     BexaCommsClose();
-    RaiseErrorEvent(kErrCommsLost);
+    raiseErrorEvent(kErrCommsLost);
   }
   return kErrBexaComms;
 }
 
 void pauseBetweenRetries() {
-  YieldToHost();
+  yieldToHost();
   SleepMs(kRetryPauseMs);
-  YieldToHost();
+  yieldToHost();
 }
 
 RandomFraction& randomSource() {
@@ -151,7 +151,7 @@ std::string BexaGetCommPortSettings() {
 }
 
 uint8_t BexaBusInitialise() {
-  RetryWindow window(DriverClock(), kBusInitialiseWindowSeconds);
+  RetryWindow window(driverClock(), kBusInitialiseWindowSeconds);
   do {
     if (callBus(kBexaBusInitialise) == 0 && callBus(kBexaLLSetBusTimings, kBusTimingCode) == 0 &&
         BexaSet12VSwitchable(true) == 0 && BexaResetModules() == 0) {
@@ -166,7 +166,7 @@ uint8_t BexaBusInitialise() {
 uint8_t BexaSet12VSwitchable(bool on12V) {
   // Without 12 V switching the relay supply stays up at all times.
   if (!driverState().settings.switch12V5V) on12V = true;
-  RetryWindow window(DriverClock(), kSupplyWindowSeconds);
+  RetryWindow window(driverClock(), kSupplyWindowSeconds);
   do {
     TraceDebug(kTraceBusControl, "Bexa-BusSet12VSwitchable", on12V ? "True" : "False", "");
     if (countedCall(kBexaBusSet12VSwitchable, on12V) == 0) return kErrNone;

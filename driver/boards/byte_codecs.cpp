@@ -20,7 +20,7 @@ uint16_t DecodeU16(uint8_t high, uint8_t low) {
   return static_cast<uint16_t>(high * 256 + low);
 }
 
-bool SignMag16Fits(int32_t value) {
+bool signMag16Fits(int32_t value) {
   return std::abs(value) <= kSignMag16Max;
 }
 

@@ -28,8 +28,8 @@ inline constexpr int32_t kSignMag16Max = 32766;
 Bytes2 EncodeU16(uint16_t value);
 uint16_t DecodeU16(uint8_t high, uint8_t low);
 
-// Magnitudes beyond 15 bits cannot be sent; the caller checks SignMag16Fits first.
-bool SignMag16Fits(int32_t value);
+// Magnitudes beyond 15 bits cannot be sent; the caller checks signMag16Fits first.
+bool signMag16Fits(int32_t value);
 Bytes2 EncodeSignMag16(int32_t value);
 int32_t DecodeSignMag16(uint8_t high, uint8_t low);
 

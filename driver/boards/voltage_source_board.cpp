@@ -106,7 +106,7 @@ uint8_t VSrcBoardRange(uint8_t function, uint8_t range) {
   return 0;
 }
 
-VSrcScaling VSrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag) {
+VSrcScaling vsrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag) {
   const VSrcScaling none{0, 11'100'000, false};
   if (boardRange == 0) return none;  // no range chosen; 0 is also the rows' padding
   for (const ScaleRow& row : kScaleTable) {
@@ -126,7 +126,7 @@ VSrcScaling VSrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag)
 }
 
 VSrcScaling VoltageSourceBoard::scaling() const {
-  return VSrcScalingFor(range_, board_.port().has300V(), hvVersionFlag_);
+  return vsrcScalingFor(range_, board_.port().has300V(), hvVersionFlag_);
 }
 
 void VoltageSourceBoard::trace(const std::string& method, const std::string& params) const {
@@ -159,7 +159,7 @@ uint8_t VoltageSourceBoard::VSrcCheckStatus() {
   });
 }
 
-bool VoltageSourceBoard::VSrcReaches(double value) const {
+bool VoltageSourceBoard::vsrcReaches(double value) const {
   const VSrcScaling s = scaling();
   if (s.scale == 0) return value == 0;
   // Compared as whole codes: the limit in volts or amperes is no exact double, and the range's

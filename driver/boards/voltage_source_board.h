@@ -36,7 +36,7 @@ struct VSrcScaling {
 
 // The board range for a function and range code (1..4), or 0 when there is none.
 uint8_t VSrcBoardRange(uint8_t function, uint8_t range);
-VSrcScaling VSrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag);
+VSrcScaling vsrcScalingFor(uint8_t boardRange, bool use300V, bool hvVersionFlag);
 
 // The source, and what it keeps: the board range last chosen and the high-voltage firmware flag
 // that halves the top high-voltage scale.
@@ -54,7 +54,7 @@ class VoltageSourceBoard {
 
   // True when the board range last chosen produces `value` without limiting its code: the
   // value's code, rounded as it is sent, is within the range's limit.
-  bool VSrcReaches(double value) const;
+  bool vsrcReaches(double value) const;
   uint8_t VSrcSetBaseAddress();
   uint8_t VSrcGetInfo(BoardInfo& info) const;
   // 0, 9, 52, 53 or 42 (output error).

@@ -52,9 +52,9 @@ TEST(ByteCodecs, SixteenBitCodecs) {
   EXPECT_EQ(EncodeSignMag16(300), (Bytes2{1, 44}));
   EXPECT_EQ(EncodeSignMag16(-32766), (Bytes2{255, 254}));
   EXPECT_EQ(DecodeSignMag16(255, 254), -32766);
-  EXPECT_TRUE(SignMag16Fits(-32766));
-  EXPECT_FALSE(SignMag16Fits(32767));
-  EXPECT_FALSE(SignMag16Fits(-40000));
+  EXPECT_TRUE(signMag16Fits(-32766));
+  EXPECT_FALSE(signMag16Fits(32767));
+  EXPECT_FALSE(signMag16Fits(-40000));
 }
 
 }  // namespace

@@ -177,19 +177,19 @@ TEST(FunctionTables, WaveformsFrequenciesAndRamps) {
     EXPECT_EQ(CheckACWaveform(c.func, c.waveform), c.result) << int(c.func);
   }
 
-  EXPECT_EQ(ACFrequencyWindow(4, 1)->lowest, 10);
-  EXPECT_EQ(ACFrequencyWindow(5, 1)->highest, 20000);
-  EXPECT_EQ(ACFrequencyWindow(6, 1)->lowest, 40);
-  EXPECT_EQ(ACFrequencyWindow(12, 1)->highest, 500);
-  EXPECT_EQ(ACFrequencyWindow(32, 3)->highest, 1000000);
-  EXPECT_EQ(ACFrequencyWindow(32, 2)->highest, 100000);
-  EXPECT_FALSE(ACFrequencyWindow(1, 1));
+  EXPECT_EQ(acFrequencyWindow(4, 1)->lowest, 10);
+  EXPECT_EQ(acFrequencyWindow(5, 1)->highest, 20000);
+  EXPECT_EQ(acFrequencyWindow(6, 1)->lowest, 40);
+  EXPECT_EQ(acFrequencyWindow(12, 1)->highest, 500);
+  EXPECT_EQ(acFrequencyWindow(32, 3)->highest, 1000000);
+  EXPECT_EQ(acFrequencyWindow(32, 2)->highest, 100000);
+  EXPECT_FALSE(acFrequencyWindow(1, 1));
 
-  EXPECT_EQ(RampRuleFor(22).kind, RampKind::HighVoltage);
-  EXPECT_EQ(RampRuleFor(3).step, 100);
-  EXPECT_EQ(RampRuleFor(9).kind, RampKind::HighCurrent);
-  EXPECT_EQ(RampRuleFor(9).step, 10);
-  EXPECT_EQ(RampRuleFor(1).kind, RampKind::None);
+  EXPECT_EQ(rampRuleFor(22).kind, RampKind::HighVoltage);
+  EXPECT_EQ(rampRuleFor(3).step, 100);
+  EXPECT_EQ(rampRuleFor(9).kind, RampKind::HighCurrent);
+  EXPECT_EQ(rampRuleFor(9).step, 10);
+  EXPECT_EQ(rampRuleFor(1).kind, RampKind::None);
 }
 
 }  // namespace

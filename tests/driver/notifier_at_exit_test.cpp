@@ -19,7 +19,7 @@ struct StaticHost {
   std::shared_ptr<CNotifier> mine;
 
   ~StaticHost() {
-    RaiseErrorEvent(61);
+    raiseErrorEvent(61);
     releaseProcessNotifier(mine);
     if (processNotifier()) std::_Exit(3);
     mine.reset();

@@ -261,16 +261,16 @@ TEST(TextToNumber, LeadingNumberWithEitherSeparator) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(TextToNumber(c.text), c.value) << c.text;
 }
 
-TEST(LowerCaseText, AsciiAndCyrillic) {
-  EXPECT_EQ(LowerCaseText("BrEv"), "brev");
-  EXPECT_EQ(LowerCaseText("ПАРОЛЬ Ёж"), "пароль ёж");
-  EXPECT_EQ(LowerCaseText("ÄÖ\xd0"),
+TEST(lowerCaseText, AsciiAndCyrillic) {
+  EXPECT_EQ(lowerCaseText("BrEv"), "brev");
+  EXPECT_EQ(lowerCaseText("ПАРОЛЬ Ёж"), "пароль ёж");
+  EXPECT_EQ(lowerCaseText("ÄÖ\xd0"),
             "ÄÖ\xd0");  // other scripts and a cut sequence pass as they are
 }
 
 TEST_F(SettingsTest, CalDates) {
-  EXPECT_EQ(CalDateKey(1, 2), "F01R02");
-  EXPECT_EQ(CalDateKey(27, 14), "F27R14");
+  EXPECT_EQ(calDateKey(1, 2), "F01R02");
+  EXPECT_EQ(calDateKey(27, 14), "F27R14");
 
   const automation::Date day = automation::Date::fromYmdHms(2024, 5, 1);
   const automation::Date moment = automation::Date::fromYmdHms(2024, 5, 1, 13, 45, 10);

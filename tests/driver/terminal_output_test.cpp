@@ -283,9 +283,9 @@ TEST_F(TerminalOutput, TargetsFarBeyondEveryRampedRangeAreRefusedWithNothingSent
 
 TEST(RampPlan, AFarTargetStillPlansARampAndNeverASingleStep) {
   for (double far : {1e300, -1e300}) {
-    EXPECT_TRUE(PlanRamp(kDcHighVolts, 0, far, true).ramped()) << far;
-    EXPECT_TRUE(PlanRamp(kDc20A, 0, far, true).ramped()) << far;
-    EXPECT_TRUE(PlanRamp(kDcHighVolts, far, 0, true).ramped()) << far;
+    EXPECT_TRUE(planRamp(kDcHighVolts, 0, far, true).ramped()) << far;
+    EXPECT_TRUE(planRamp(kDc20A, 0, far, true).ramped()) << far;
+    EXPECT_TRUE(planRamp(kDcHighVolts, far, 0, true).ramped()) << far;
   }
 }
 

@@ -50,7 +50,7 @@ TEST_F(TextTableTest, EveryCodeWithATextHasOneInBothLanguages) {
   for (int code = 1; code <= 255; ++code) {
     const bool expected =
         code <= 53 || code == 55 || (code >= 57 && code <= 70) || code == 72 || code == 73;
-    EXPECT_EQ(HasErrorText(static_cast<uint8_t>(code)), expected) << code;
+    EXPECT_EQ(hasErrorText(static_cast<uint8_t>(code)), expected) << code;
     if (code < 100) {
       EXPECT_EQ(table.text(0, code).empty(), !expected && code != 99) << code;
       EXPECT_EQ(table.text(1, code).empty(), table.text(0, code).empty()) << code;
