@@ -20,6 +20,27 @@ uint8_t reg(uint8_t base, uint8_t offset) {
   return static_cast<uint8_t>(base + offset);
 }
 
+// A transfer that fails is made again, whole, until it goes through or its window closes.
+template <class Transfer>
+uint8_t retryWithin(BoardPort& port, double seconds, Transfer transfer) {
+  RetryWindow window(port.clock(), seconds);
+  uint8_t r = kErrNone;
+  do {
+    r = transfer();
+    port.yieldToHost();
+  } while (r != kErrNone && window.open());
+  return r;
+}
+
+// The parameter registers in order, up to the four a board has, stopping at the first failure.
+template <class Access>
+uint8_t eachParam(uint8_t base, uint8_t count, Access access) {
+  uint8_t r = kErrNone;
+  for (uint8_t i = 0; i < count && i < 4 && r == kErrNone; ++i)
+    r = access(reg(base, kRegParam1 + i), i);
+  return r;
+}
+
 }  // namespace
 
 uint8_t BaseAddressParameter(uint8_t instance, uint8_t base) {
@@ -29,16 +50,13 @@ uint8_t BaseAddressParameter(uint8_t instance, uint8_t base) {
 uint8_t BoardSendCommand(BoardPort& port, uint8_t base, uint8_t command, uint8_t count,
                          const BoardBytes& params) {
   port.beforeCommand();
-  RetryWindow window(port.clock(), kCommandWindowSeconds);
-  uint8_t r = kErrNone;
-  do {
-    r = kErrNone;
-    for (uint8_t i = 0; i < count && i < 4 && r == kErrNone; ++i)
-      r = port.writeByte(reg(base, kRegParam1 + i), params[i]);
+  return retryWithin(port, kCommandWindowSeconds, [&] {
+    uint8_t r = eachParam(base, count, [&](uint8_t address, uint8_t i) {
+      return port.writeByte(address, params[i]);
+    });
     if (r == kErrNone) r = port.writeByte(reg(base, kRegCommand), command);
-    port.yieldToHost();
-  } while (r != kErrNone && window.open());
-  return r;
+    return r;
+  });
 }
 
 uint8_t BoardSendCommand(BoardPort& port, uint8_t base, uint8_t command) {
@@ -62,15 +80,11 @@ uint8_t BoardWaitReady(BoardPort& port, uint8_t base) {
 
 uint8_t BoardReadResults(BoardPort& port, uint8_t base, uint8_t count, BoardBytes& results) {
   BoardWaitReady(port, base);
-  RetryWindow window(port.clock(), kResultsWindowSeconds);
-  uint8_t r = kErrNone;
-  do {
-    r = kErrNone;
-    for (uint8_t i = 0; i < count && i < 4 && r == kErrNone; ++i)
-      r = port.readByte(reg(base, kRegParam1 + i), results[i]);
-    port.yieldToHost();
-  } while (r != kErrNone && window.open());
-  return r;
+  return retryWithin(port, kResultsWindowSeconds, [&] {
+    return eachParam(base, count, [&](uint8_t address, uint8_t i) {
+      return port.readByte(address, results[i]);
+    });
+  });
 }
 
 uint8_t BoardReadStatus(BoardPort& port, uint8_t base, uint8_t& status) {
