@@ -47,7 +47,8 @@ uint8_t setAttribute(uint8_t t, double TerminalRecord::*field, double value) {
   return kErrNone;
 }
 
-uint8_t getAttribute(uint8_t t, double TerminalRecord::*field, double& value) {
+template <class Value>
+uint8_t getAttribute(uint8_t t, Value TerminalRecord::*field, Value& value) {
   const TerminalRecord* rec = presentRecord(t);
   if (!rec) return kErrInvalidTerminal;
   value = rec->*field;
@@ -168,10 +169,7 @@ uint8_t TerminalSetFunction(uint8_t t, uint8_t f) {
 }
 
 uint8_t TerminalGetFunction(uint8_t t, uint8_t& funcCode) {
-  const TerminalRecord* rec = presentRecord(t);
-  if (!rec) return kErrInvalidTerminal;
-  funcCode = rec->function;
-  return kErrNone;
+  return getAttribute(t, &TerminalRecord::function, funcCode);
 }
 
 uint8_t TerminalOff(uint8_t t, bool bDisplayRamping) {
@@ -229,10 +227,7 @@ uint8_t TerminalSetRange(uint8_t t, uint8_t r) {
 }
 
 uint8_t TerminalGetRange(uint8_t t, uint8_t& rangeCode) {
-  const TerminalRecord* rec = presentRecord(t);
-  if (!rec) return kErrInvalidTerminal;
-  rangeCode = rec->range;
-  return kErrNone;
+  return getAttribute(t, &TerminalRecord::range, rangeCode);
 }
 
 uint8_t TerminalGetOutput(uint8_t t, double& fdOutput) {
