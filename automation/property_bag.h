@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,18 @@ class PropertyBag {
   virtual Variant read(std::string_view name, const Variant& def) = 0;
   virtual void write(std::string_view name, const Variant& value, const Variant& def) = 0;
 };
+
+// A stored value in the type of its default; nothing when it is stored in a form that does
+// not convert, so that a control may keep what it has.
+inline std::optional<Variant> readConverted(PropertyBag& bag, std::string_view name,
+                                            const Variant& def) {
+  return bag.read(name, def).to(def.type());
+}
+
+// A stored value in the type of its default; the default when it is missing or does not convert.
+inline Variant readStored(PropertyBag& bag, std::string_view name, const Variant& def) {
+  return readConverted(bag, name, def).value_or(def);
+}
 
 class MemoryPropertyBag final : public PropertyBag {
  public:

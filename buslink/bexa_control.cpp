@@ -164,12 +164,11 @@ void BexaControl::initProperties() {
 }
 
 void BexaControl::readProperties(automation::PropertyBag& bag) {
-  Variant v = bag.read("Enabled", Variant::boolean(false));
-  if (auto b = v.to(VarType::Bool)) enabled_ = b->asBool();
-  v = bag.read("CommPort", Variant(int16_t{1}));
-  if (auto p = v.to(VarType::I2)) commPort_ = p->asI2();
-  v = bag.read("CommPortSettings", Variant(kDefaultCommPortSettings));
-  if (auto s = v.to(VarType::Str)) commPortSettings_ = s->asStr();
+  using automation::readConverted;
+  if (auto b = readConverted(bag, "Enabled", Variant::boolean(false))) enabled_ = b->asBool();
+  if (auto p = readConverted(bag, "CommPort", Variant(int16_t{1}))) commPort_ = p->asI2();
+  if (auto s = readConverted(bag, "CommPortSettings", Variant(kDefaultCommPortSettings)))
+    commPortSettings_ = s->asStr();
 }
 
 void BexaControl::writeProperties(automation::PropertyBag& bag) {

@@ -9,6 +9,7 @@ namespace dmm {
 namespace {
 
 using automation::PropertyBag;
+using automation::readStored;
 using automation::Variant;
 using automation::VarType;
 
@@ -95,13 +96,6 @@ const automation::DispatchTable<DMMControl, MemberFrame>& dispatchTable() {
   return table;
 }
 
-// A stored value in the property's type; the default when it is missing or does not convert.
-Variant stored(PropertyBag& bag, const char* name, const Variant& def) {
-  Variant value = bag.read(name, def);
-  std::optional<Variant> converted = value.to(def.type());
-  return converted ? *converted : def;
-}
-
 }  // namespace
 
 DMMControl::DMMControl(automation::Site& site)
@@ -129,18 +123,20 @@ void DMMControl::initProperties() {
 }
 
 void DMMControl::readProperties(PropertyBag& bag) {
-  state_.enabled = stored(bag, "Enabled", Variant::boolean(true)).asBool();
-  const std::string settings = stored(bag, "CommSettings", Variant(kDefaultCommSettings)).asStr();
+  state_.enabled = readStored(bag, "Enabled", Variant::boolean(true)).asBool();
+  const std::string settings =
+      readStored(bag, "CommSettings", Variant(kDefaultCommSettings)).asStr();
   if (platform::SerialSettings::parse(settings)) state_.commSettings = settings;
-  const int16_t port = stored(bag, "CommPort", Variant(kDefaultCommPort)).asI2();
+  const int16_t port = readStored(bag, "CommPort", Variant(kDefaultCommPort)).asI2();
   if (port >= 1) state_.commPort = port;
-  state_.systemErrorCode = stored(bag, "SystemErrorCode", Variant(int16_t{0})).asI2();
-  state_.dmmType = stored(bag, "DMMType", Variant(DMMType_HP34401A)).asI4();
-  state_.currentFunction = stored(bag, "CurrentFunction", Variant(DMMFunc_Unknown)).asI4();
-  state_.commTimeoutMs = stored(bag, "CommTimeout", Variant(kDefaultCommTimeoutMs)).asI2();
+  state_.systemErrorCode = readStored(bag, "SystemErrorCode", Variant(int16_t{0})).asI2();
+  state_.dmmType = readStored(bag, "DMMType", Variant(DMMType_HP34401A)).asI4();
+  state_.currentFunction = readStored(bag, "CurrentFunction", Variant(DMMFunc_Unknown)).asI4();
+  state_.commTimeoutMs = readStored(bag, "CommTimeout", Variant(kDefaultCommTimeoutMs)).asI2();
   state_.systemErrorDescription =
-      stored(bag, "SystemErrorDescription", Variant(kNoSystemError)).asStr();
-  state_.lineFeedTerminated = stored(bag, "LineFeedTerminated", Variant::boolean(false)).asBool();
+      readStored(bag, "SystemErrorDescription", Variant(kNoSystemError)).asStr();
+  state_.lineFeedTerminated =
+      readStored(bag, "LineFeedTerminated", Variant::boolean(false)).asBool();
 }
 
 void DMMControl::writeProperties(PropertyBag& bag) {

@@ -188,19 +188,12 @@ const DispatchTable<KVTavixPlus, MethodFrame>& table() {
   return t;
 }
 
-template <class T>
-T readStored(automation::PropertyBag& bag, const char* name, VarType type, T (Variant::*as)() const,
-             const Variant& def) {
-  if (auto v = bag.read(name, def).to(type)) return ((*v).*as)();
-  return ((def).*as)();
-}
-
 bool readBool(automation::PropertyBag& bag, const char* name) {
-  return readStored(bag, name, VarType::Bool, &Variant::asBool, Variant::boolean(false));
+  return automation::readStored(bag, name, Variant::boolean(false)).asBool();
 }
 
 uint8_t readByte(automation::PropertyBag& bag, const char* name) {
-  return readStored(bag, name, VarType::Byte, &Variant::asByte, Variant(uint8_t{0}));
+  return automation::readStored(bag, name, Variant(uint8_t{0})).asByte();
 }
 
 DriverState& st() {
