@@ -58,6 +58,13 @@ uint8_t BoardAccess::sendWaitAndSettle(uint8_t command, uint8_t count,
   return r;
 }
 
+uint8_t BoardAccess::sendAndSettleAnyway(uint8_t command) const {
+  const uint8_t r = sendIfPresent(command);
+  waitReady();
+  port_.sleepMs(settleMs_);
+  return r;
+}
+
 uint8_t BoardAccess::settled(uint8_t result) const {
   if (result == kErrNone) {
     waitReady();

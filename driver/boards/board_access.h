@@ -50,6 +50,9 @@ class BoardAccess {
                             const BoardBytes& params = {}) const;
   // After a relay command went through: wait for the board, then let the contacts settle.
   uint8_t settled(uint8_t result) const;
+  // Opening relays to reach a safe state: the board is given its time to finish and the
+  // contacts theirs to settle even when the command failed, as some relays may have opened.
+  uint8_t sendAndSettleAnyway(uint8_t command) const;
 
  private:
   BoardPort& port_;

@@ -102,10 +102,7 @@ uint8_t MatrixBoard::MatCheckStatus() {
 uint8_t MatrixBoard::MatDisconnectAllTerminals() {
   return WithRelaySupply(board_.port(), [this] {
     board_.trace("DisconnectAllTerminals", "");
-    const uint8_t r = board_.sendIfPresent(kCmdDisconnectAll);
-    board_.waitReady();
-    board_.port().sleepMs(kRelaySettleMs);
-    return r;
+    return board_.sendAndSettleAnyway(kCmdDisconnectAll);
   });
 }
 

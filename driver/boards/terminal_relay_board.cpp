@@ -80,9 +80,7 @@ uint8_t TerminalRelayBoard::TermCheckStatus() {
 uint8_t TerminalRelayBoard::TermDisconnectAllTerminals() {
   return WithRelaySupply(board_.port(), [this] {
     board_.trace("DisconnectAllTerminals", "");
-    const uint8_t opened = board_.sendIfPresent(kCmdDisconnectAll);
-    board_.waitReady();
-    board_.port().sleepMs(kRelaySettleMs);
+    const uint8_t opened = board_.sendAndSettleAnyway(kCmdDisconnectAll);
     const uint8_t r = TermSetAttenuation(0);
     board_.port().sleepMs(kRelaySettleMs);
     // The safe state is only reached when the terminals really opened.
