@@ -10,7 +10,17 @@ namespace {
 using automation::ParamInfo;
 using automation::VarType;
 
-const automation::DispatchTable<CNotifier>& notifierTable() {
+const automation::DispatchTable<CtlEvents>& ctlEventsTable() {
+  static const auto table =
+      automation::DispatchTable<CtlEvents>("CtlEvents")
+          .method(kDispFireOnDebug, "FireOnDebug", &CtlEvents::FireOnDebug, {"Level", "SMsg"})
+          .event(kEventOnDebug, "OnDebug", {{"Level", VarType::Byte}, {"SMsg", VarType::Str}});
+  return table;
+}
+
+}  // namespace
+
+const automation::DispatchTable<CNotifier>& CNotifier::table() {
   static const auto table =
       automation::DispatchTable<CNotifier>("CNotifier")
           .method(kDispFireOnDebug, "FireOnDebug", &CNotifier::FireOnDebug,
@@ -22,33 +32,11 @@ const automation::DispatchTable<CNotifier>& notifierTable() {
   return table;
 }
 
-const automation::DispatchTable<CtlEvents>& ctlEventsTable() {
-  static const auto table =
-      automation::DispatchTable<CtlEvents>("CtlEvents")
-          .method(kDispFireOnDebug, "FireOnDebug", &CtlEvents::FireOnDebug, {"Level", "SMsg"})
-          .event(kEventOnDebug, "OnDebug", {{"Level", VarType::Byte}, {"SMsg", VarType::Str}});
-  return table;
-}
-
-}  // namespace
-
-const automation::TypeInfo& CNotifier::typeInfo() const { return notifierTable().typeInfo(); }
-
-automation::Error CNotifier::invoke(automation::DispId id, automation::InvokeKind kind,
-                                    automation::Args& args, automation::Variant* result) {
-  return notifierTable().invoke(*this, id, kind, args, result);
-}
-
 void CNotifier::FireOnDebug(uint8_t level, const std::string& sModule, const std::string& sMsg) {
-  automation::Args args{automation::Variant(level), automation::Variant(sModule),
-                        automation::Variant(sMsg)};
-  raiseEvent(kEventOnDebug, args);
+  fire(kEventOnDebug, level, sModule, sMsg);
 }
 
-void CNotifier::FireOnMSRQ() {
-  automation::Args args;
-  raiseEvent(kEventOnMSRQ, args);
-}
+void CNotifier::FireOnMSRQ() { fire(kEventOnMSRQ); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "automation/control.h"
 #include "automation/dispatch.h"
+#include "automation/notifier.h"
 
 namespace bexa {
 
@@ -21,16 +22,12 @@ enum EventDispId : automation::DispId {
   kEventOnMSRQ = 2,
 };
 
-class CNotifier final : public automation::Dispatch {
+class CNotifier final : public automation::Notifier<CNotifier> {
  public:
-  const automation::TypeInfo& typeInfo() const override;
-  automation::Error invoke(automation::DispId id, automation::InvokeKind kind,
-                           automation::Args& args, automation::Variant* result) override;
+  static const automation::DispatchTable<CNotifier>& table();
 
   void FireOnDebug(uint8_t level, const std::string& sModule, const std::string& sMsg);
   void FireOnMSRQ();
-
-  automation::Error takeRaisedError() { return {}; }
 };
 
 // The thread's notifier: null when no control listens, and once the thread's storage has gone

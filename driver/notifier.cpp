@@ -7,49 +7,27 @@
 namespace driver {
 namespace {
 
-using automation::Variant;
 using automation::VarType;
 
-automation::ParamInfo eventParam(const char* name, VarType type) {
-  automation::ParamInfo p;
-  p.name = name;
-  p.type = type;
-  return p;
-}
+}  // namespace
 
-const automation::DispatchTable<CNotifier>& notifierTable() {
+const automation::DispatchTable<CNotifier>& CNotifier::table() {
   static const auto table =
       automation::DispatchTable<CNotifier>("CNotifier")
           .method(kDispFireError, "FireError", &CNotifier::FireError, {"ErrCode"})
           .method(kDispFireOnDebug, "FireOnDebug", &CNotifier::FireOnDebug,
                   {"SMethod", "sParams", "sReturn"})
-          .event(kEventError, "Error", {eventParam("ErrCode", VarType::Byte)})
+          .event(kEventError, "Error", {{"ErrCode", VarType::Byte}})
           .event(kEventOnDebug, "OnDebug",
-                 {eventParam("SMethod", VarType::Str), eventParam("sParams", VarType::Str),
-                  eventParam("sReturn", VarType::Str)});
+                 {{"SMethod", VarType::Str}, {"sParams", VarType::Str}, {"sReturn", VarType::Str}});
   return table;
 }
 
-}  // namespace
-
-const automation::TypeInfo& CNotifier::typeInfo() const {
-  return notifierTable().typeInfo();
-}
-
-automation::Error CNotifier::invoke(automation::DispId id, automation::InvokeKind kind,
-                                    automation::Args& args, automation::Variant* result) {
-  return notifierTable().invoke(*this, id, kind, args, result);
-}
-
-void CNotifier::FireError(uint8_t errCode) {
-  automation::Args args{Variant(errCode)};
-  raiseEvent(kEventError, args);
-}
+void CNotifier::FireError(uint8_t errCode) { fire(kEventError, errCode); }
 
 void CNotifier::FireOnDebug(const std::string& sMethod, const std::string& sParams,
                             const std::string& sReturn) {
-  automation::Args args{Variant(sMethod), Variant(sParams), Variant(sReturn)};
-  raiseEvent(kEventOnDebug, args);
+  fire(kEventOnDebug, sMethod, sParams, sReturn);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "automation/dispatch.h"
+#include "automation/notifier.h"
 
 namespace driver {
 
@@ -24,17 +25,13 @@ enum EventDispId : automation::DispId {
   kEventOnDebug = 2,
 };
 
-class CNotifier final : public automation::Dispatch {
+class CNotifier final : public automation::Notifier<CNotifier> {
  public:
-  const automation::TypeInfo& typeInfo() const override;
-  automation::Error invoke(automation::DispId id, automation::InvokeKind kind,
-                           automation::Args& args, automation::Variant* result) override;
+  static const automation::DispatchTable<CNotifier>& table();
 
   void FireError(uint8_t errCode);
   void FireOnDebug(const std::string& sMethod, const std::string& sParams,
                    const std::string& sReturn);
-
-  automation::Error takeRaisedError() { return {}; }
 };
 
 // The process's notifier: null while no control listens, and once the process's static objects
