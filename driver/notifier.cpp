@@ -9,6 +9,14 @@ namespace {
 
 using automation::VarType;
 
+// Named fields keep the event rows free of missing-initializer warnings.
+automation::ParamInfo eventParam(const char* name, VarType type) {
+  automation::ParamInfo p;
+  p.name = name;
+  p.type = type;
+  return p;
+}
+
 }  // namespace
 
 const automation::DispatchTable<CNotifier>& CNotifier::table() {
@@ -17,9 +25,10 @@ const automation::DispatchTable<CNotifier>& CNotifier::table() {
           .method(kDispFireError, "FireError", &CNotifier::FireError, {"ErrCode"})
           .method(kDispFireOnDebug, "FireOnDebug", &CNotifier::FireOnDebug,
                   {"SMethod", "sParams", "sReturn"})
-          .event(kEventError, "Error", {{"ErrCode", VarType::Byte}})
+          .event(kEventError, "Error", {eventParam("ErrCode", VarType::Byte)})
           .event(kEventOnDebug, "OnDebug",
-                 {{"SMethod", VarType::Str}, {"sParams", VarType::Str}, {"sReturn", VarType::Str}});
+                 {eventParam("SMethod", VarType::Str), eventParam("sParams", VarType::Str),
+                  eventParam("sReturn", VarType::Str)});
   return table;
 }
 
