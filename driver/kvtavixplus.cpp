@@ -1,5 +1,6 @@
 #include "driver/kvtavixplus.h"
 
+#include "automation/event_param.h"
 #include "driver/boards/bexa_channel.h"
 #include "driver/calibration.h"
 #include "driver/driver_init.h"
@@ -17,15 +18,9 @@ namespace driver {
 namespace {
 
 using automation::DispatchTable;
+using automation::eventParam;
 using automation::Variant;
 using automation::VarType;
-
-automation::ParamInfo eventParam(const char* name, VarType type) {
-  automation::ParamInfo p;
-  p.name = name;
-  p.type = type;
-  return p;
-}
 
 constexpr TraceLabel P(const char* text) {
   return {text, LabelKind::Plain};

@@ -2,20 +2,14 @@
 
 #include <utility>
 
+#include "automation/event_param.h"
 #include "automation/event_relay.h"
 
 namespace driver {
 namespace {
 
+using automation::eventParam;
 using automation::VarType;
-
-// Named fields keep the event rows free of missing-initializer warnings.
-automation::ParamInfo eventParam(const char* name, VarType type) {
-  automation::ParamInfo p;
-  p.name = name;
-  p.type = type;
-  return p;
-}
 
 }  // namespace
 
