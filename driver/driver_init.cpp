@@ -1,6 +1,6 @@
 #include "driver/driver_init.h"
 
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/driver_state.h"
 #include "driver/host_form.h"
 #include "driver/temperature_tables.h"

@@ -1,6 +1,6 @@
 #include "driver/health_poll.h"
 
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/function_table.h"

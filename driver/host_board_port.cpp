@@ -1,6 +1,6 @@
 #include "driver/host_board_port.h"
 
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/debug_trace.h"
 #include "driver/driver_state.h"
 #include "driver/health_poll.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "automation/factory.h"
-#include "driver/boards/bexa_dispids.h"
+#include "driver/bexa_dispids.h"
 #include "driver/health_poll.h"
 
 namespace driver {

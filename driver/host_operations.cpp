@@ -1,7 +1,7 @@
 #include "driver/host_operations.h"
 
 #include "driver/about_form.h"
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/notifier.h"

@@ -1,7 +1,7 @@
 #include "driver/kvtavixplus.h"
 
 #include "automation/event_param.h"
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/calibration.h"
 #include "driver/driver_init.h"
 #include "driver/driver_state.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/calibration.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"

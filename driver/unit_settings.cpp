@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/driver_state.h"
 #include "driver/host_form.h"
 #include "driver/settings.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
 #include "driver/host_form.h"

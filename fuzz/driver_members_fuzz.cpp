@@ -20,7 +20,7 @@
 
 #include "automation/site.h"
 #include "automation/typed_call.h"
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/driver_state.h"
 #include "driver/kvtavixplus.h"
 #include "fuzz/fuzz_input.h"

@@ -3,7 +3,7 @@
 // that reached the controller.
 #include <gtest/gtest.h>
 
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/boards/board_protocol.h"
 #include "driver/boards/board_routines.h"
 #include "driver/boards/board_table.h"

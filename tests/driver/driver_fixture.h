@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "automation/host_kit.h"
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/driver_state.h"
 #include "driver/kvtavixplus.h"
 #include "sim/bus_controller.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 #include "driver/ramp_plan.h"
 #include "tests/driver/unit_fixture.h"
 #include "tests/support/member_calls.h"

@@ -1,11 +1,11 @@
-#include "driver/boards/bexa_channel.h"
+#include "driver/bexa_channel.h"
 
 #include <cmath>
 #include <random>
 #include <utility>
 
 #include "automation/typed_call.h"
-#include "driver/boards/bexa_dispids.h"
+#include "driver/bexa_dispids.h"
 #include "driver/boards/retry_window.h"
 #include "driver/debug_trace.h"
 #include "driver/driver_state.h"
