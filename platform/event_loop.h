@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/descriptor_watches.h"
 #include "platform/timer_table.h"
 
 namespace platform {
@@ -75,18 +76,12 @@ class PollLoop final : public EventLoop {
   void cancel(Id id) override;
 
  private:
-  struct Watch {
-    int fd;
-    std::shared_ptr<FdCallback> cb;
-  };
-
   bool runDueTimers() { return timers_.runDue(clock_.nowUs()); }
-  bool pollDescriptors(int64_t timeoutUs);
 
   Clock& clock_;
   Id nextId_ = 1;
   TimerTable timers_;
-  std::map<Id, Watch> watches_;
+  DescriptorWatches watches_;
 };
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "panel/qt/qt_event_loop.h"
 
 #include <poll.h>
-#include <time.h>
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>
@@ -61,8 +60,8 @@ QtEventLoop::~QtEventLoop() {
   while (!qtTimerOf_.empty()) disarm(qtTimerOf_.begin()->first);
   // Once Qt is left, its notifiers are not ours to destroy any more (that would call Qt).
   if (withoutQt_)
-    for (auto& [id, w] : watches_) (void)w->notifier.release();
-  watches_.clear();
+    for (auto& [id, n] : notifiers_) (void)n->release();
+  notifiers_.clear();
 }
 
 void QtEventLoop::leaveQt() {
@@ -129,38 +128,38 @@ bool QtEventLoop::runDueTimers() {
 
 QtEventLoop::Id QtEventLoop::watchReadable(int fd, FdCallback cb) {
   Id id = nextId_++;
-  auto w = std::make_shared<Watch>();
-  w->fd = fd;
-  w->cb = std::make_shared<FdCallback>(std::move(cb));
+  watches_.add(id, fd, std::move(cb));
   if (!withoutQt_ && QAbstractEventDispatcher::instance() && fd >= 0) {
-    w->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(w->notifier.get(), &QSocketNotifier::activated, host_.get(),
+    auto n = std::make_shared<std::unique_ptr<QSocketNotifier>>(
+        std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read));
+    QObject::connect(n->get(), &QSocketNotifier::activated, host_.get(),
                      [this, id] { onReadable(id); });
+    notifiers_[id] = std::move(n);
   }
-  watches_[id] = std::move(w);
   return id;
 }
 
 void QtEventLoop::onReadable(Id id) {
-  auto it = watches_.find(id);
-  if (it == watches_.end()) return;
+  const int fd = watches_.fdOf(id);
+  if (fd < 0) return;
   // Held for the call: the callback may cancel this very watch.
-  std::shared_ptr<Watch> w = it->second;
-  std::shared_ptr<FdCallback> cb = w->cb;
-  short revents = readyEvents(w->fd);
+  Notifier held;
+  if (auto n = notifiers_.find(id); n != notifiers_.end()) held = n->second;
+  short revents = readyEvents(fd);
   if (revents == 0) return;  // a handler pumping in between has already taken what was there
   ++handlersRun_;
-  (*cb)(revents);
+  watches_.run(id, revents);
 }
 
 void QtEventLoop::cancel(Id id) {
   timers_.cancel(id);
-  if (auto w = watches_.find(id); w != watches_.end()) {
+  watches_.remove(id);
+  if (auto n = notifiers_.find(id); n != notifiers_.end()) {
     if (withoutQt_)
-      (void)w->second->notifier.release();
-    else if (w->second->notifier)
-      w->second->notifier->setEnabled(false);
-    watches_.erase(w);
+      (void)n->second->release();
+    else if (*n->second)
+      (*n->second)->setEnabled(false);
+    notifiers_.erase(n);
   }
 }
 
@@ -168,7 +167,11 @@ bool QtEventLoop::pumpUntil(int64_t deadlineUs) {
   const uint64_t before = handlersRun_;
   QAbstractEventDispatcher* dispatcher =
       withoutQt_ ? nullptr : QAbstractEventDispatcher::instance();
-  if (!dispatcher) return pumpWithoutQt(deadlineUs);
+  // Qt's part of the loop is missing (no dispatcher) or was left: the loop serves its own
+  // descriptors and timers.
+  if (!dispatcher)
+    return platform::pumpOwnLoop(clock_, timers_, watches_, [this] { return runDueTimers(); },
+                                 deadlineUs);
 
   bool processed = dispatcher->processEvents(QEventLoop::AllEvents);
   runDueTimers();
@@ -194,53 +197,6 @@ bool QtEventLoop::pumpUntil(int64_t deadlineUs) {
     // Only our own wake-up came (or nothing did): look at the clock again.
   }
   return false;
-}
-
-}  // namespace panel
-
-namespace panel {
-
-bool QtEventLoop::pollWatches(int64_t timeoutUs) {
-  std::vector<Id> ids;
-  std::vector<pollfd> fds;
-  for (const auto& [id, w] : watches_) {
-    ids.push_back(id);
-    fds.push_back(pollfd{w->fd, POLLIN, 0});
-  }
-  timeoutUs = std::max<int64_t>(timeoutUs, 0);
-  timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
-                   static_cast<long>(timeoutUs % 1'000'000) * 1000L};
-  if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) return false;
-  bool ran = false;
-  for (size_t i = 0; i < fds.size(); ++i) {
-    if (fds[i].revents == 0) continue;
-    auto it = watches_.find(ids[i]);
-    if (it == watches_.end()) continue;  // cancelled by an earlier handler
-    std::shared_ptr<FdCallback> cb = it->second->cb;
-    ++handlersRun_;
-    (*cb)(fds[i].revents);
-    ran = true;
-  }
-  return ran;
-}
-
-// Qt's part of the loop is missing (no dispatcher) or was left: the loop polls its own
-// descriptors and runs its own timers, blocking until one of them is ready or the deadline.
-bool QtEventLoop::pumpWithoutQt(int64_t deadlineUs) {
-  bool ran = runDueTimers();
-  ran = pollWatches(0) || ran;
-  if (ran) return true;
-  if (clock_.isVirtual()) {
-    static_cast<platform::VirtualClock&>(clock_).advanceToUs(std::min(timers_.nextDueUs(), deadlineUs));
-    return runDueTimers();
-  }
-  while (true) {
-    const int64_t now = clock_.nowUs();
-    if (now >= deadlineUs) return false;
-    ran = pollWatches(std::min(timers_.nextDueUs(), deadlineUs) - now);
-    ran = runDueTimers() || ran;
-    if (ran) return true;
-  }
 }
 
 }  // namespace panel

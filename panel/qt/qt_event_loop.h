@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/descriptor_watches.h"
 #include "platform/event_loop.h"
 #include "platform/timer_table.h"
 
@@ -48,11 +49,9 @@ class QtEventLoop final : public platform::EventLoop {
 
  private:
   class TimerHost;
-  struct Watch {
-    int fd;
-    std::shared_ptr<FdCallback> cb;
-    std::unique_ptr<QSocketNotifier> notifier;
-  };
+  // Held by shared_ptr so that a watch cancelled by its own callback keeps its notifier until
+  // the call ends; once Qt is left, a notifier is released rather than destroyed.
+  using Notifier = std::shared_ptr<std::unique_ptr<QSocketNotifier>>;
 
   // Counts the call as a handler run, so that a pump knows something happened.
   Callback counted(Callback cb);
@@ -62,9 +61,6 @@ class QtEventLoop final : public platform::EventLoop {
   void onQtTimer(int qtTimer);
   bool runDueTimers();
   void onReadable(Id id);
-  bool pumpWithoutQt(int64_t deadlineUs);
-  // Waits in poll() up to timeoutUs for the watched descriptors; runs the handlers of those ready.
-  bool pollWatches(int64_t timeoutUs);
 
   platform::Clock& clock_;
   std::unique_ptr<TimerHost> host_;
@@ -72,8 +68,8 @@ class QtEventLoop final : public platform::EventLoop {
   platform::TimerTable timers_;
   std::map<Id, int> qtTimerOf_;  // armed timers only
   std::map<int, Id> byQtTimer_;
-  // Held by shared_ptr so that a watch cancelled by its own callback lives until the call ends.
-  std::map<Id, std::shared_ptr<Watch>> watches_;
+  platform::DescriptorWatches watches_;
+  std::map<Id, Notifier> notifiers_;
   uint64_t handlersRun_ = 0;
   bool withoutQt_ = false;
 };
