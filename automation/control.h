@@ -48,6 +48,19 @@ class Control : public Dispatch {
   Error raised_;
 };
 
+// A control whose members are the rows of one table, which the derived class hands out as
+//   static const MemberTable<Derived>& members();
+template <class Derived>
+class TabledControl : public Control {
+ public:
+  using Control::Control;
+
+  const TypeInfo& typeInfo() const final { return Derived::members().typeInfo(); }
+  Error invoke(DispId id, InvokeKind kind, Args& args, Variant* result) final {
+    return Derived::members().invoke(static_cast<Derived&>(*this), id, kind, args, result);
+  }
+};
+
 // Ends a control the way a host does: Terminate first, then the object goes.
 struct ControlDeleter {
   void operator()(Control* c) const {

@@ -284,8 +284,17 @@ struct FramedCall {
 // runs the call: `work()` runs the operation on the converted arguments, writes its
 // by-reference ones back into them and returns its result. The frame's error, if any, is the
 // call's automation error.
+// The members of a class of object as its owner calls them, whatever frame their rows carry.
+template <class C>
+class MemberTable {
+ public:
+  virtual ~MemberTable() = default;
+  virtual const TypeInfo& typeInfo() const = 0;
+  virtual Error invoke(C& obj, DispId id, InvokeKind kind, Args& args, Variant* result) const = 0;
+};
+
 template <class C, class Frame = NoFrame>
-class DispatchTable {
+class DispatchTable final : public MemberTable<C> {
  public:
   using Row = typename Frame::Row;
   using Note = typename Frame::Note;
@@ -362,9 +371,9 @@ class DispatchTable {
     return *this;
   }
 
-  const TypeInfo& typeInfo() const { return info_; }
+  const TypeInfo& typeInfo() const override { return info_; }
 
-  Error invoke(C& obj, DispId id, InvokeKind kind, Args& args, Variant* result) const {
+  Error invoke(C& obj, DispId id, InvokeKind kind, Args& args, Variant* result) const override {
     auto it = thunks_.find(id);
     if (it == thunks_.end()) return Error::of(kErrMemberNotFound);
     const Entry& entry = it->second;

@@ -132,13 +132,8 @@ const DispatchTable<BexaControl>& table() {
 
 }  // namespace
 
-const automation::TypeInfo& BexaControl::typeInfo() const {
-  return table().typeInfo();
-}
-
-automation::Error BexaControl::invoke(automation::DispId id, automation::InvokeKind kind,
-                                      automation::Args& args, automation::Variant* result) {
-  return table().invoke(*this, id, kind, args, result);
+const automation::MemberTable<BexaControl>& BexaControl::members() {
+  return table();
 }
 
 void BexaControl::initialize() {

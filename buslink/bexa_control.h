@@ -75,13 +75,11 @@ enum BexaDispId : automation::DispId {
   kDispSPISetLatch = 0x6003003d,
 };
 
-class BexaControl final : public automation::Control {
+class BexaControl final : public automation::TabledControl<BexaControl> {
  public:
-  using Control::Control;
+  using TabledControl::TabledControl;
 
-  const automation::TypeInfo& typeInfo() const override;
-  automation::Error invoke(automation::DispId id, automation::InvokeKind kind,
-                           automation::Args& args, automation::Variant* result) override;
+  static const automation::MemberTable<BexaControl>& members();
 
   void initialize() override;
   void initProperties() override;

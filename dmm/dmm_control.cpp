@@ -99,20 +99,15 @@ const automation::DispatchTable<DMMControl, MemberFrame>& dispatchTable() {
 }  // namespace
 
 DMMControl::DMMControl(automation::Site& site)
-    : Control(site),
+    : TabledControl(site),
       transport_(site, state_),
       link_(state_, transport_),
       commands_(state_, transport_) {
   transport_.setEventHandler([this](int event) { onSerialEvent(event); });
 }
 
-const automation::TypeInfo& DMMControl::typeInfo() const {
-  return dispatchTable().typeInfo();
-}
-
-automation::Error DMMControl::invoke(automation::DispId id, automation::InvokeKind kind,
-                                     automation::Args& args, automation::Variant* result) {
-  return dispatchTable().invoke(*this, id, kind, args, result);
+const automation::MemberTable<DMMControl>& DMMControl::members() {
+  return dispatchTable();
 }
 
 // ---- persistence ------------------------------------------------------------------------------

@@ -60,13 +60,11 @@ enum DmmDispId : automation::DispId {
   kDispSetBeeper = 0x60030024,
 };
 
-class DMMControl final : public automation::Control {
+class DMMControl final : public automation::TabledControl<DMMControl> {
  public:
   explicit DMMControl(automation::Site& site);
 
-  const automation::TypeInfo& typeInfo() const override;
-  automation::Error invoke(automation::DispId id, automation::InvokeKind kind,
-                           automation::Args& args, automation::Variant* result) override;
+  static const automation::MemberTable<DMMControl>& members();
 
   void initProperties() override;
   void readProperties(automation::PropertyBag& bag) override;

@@ -197,13 +197,8 @@ DriverState& st() {
 
 }  // namespace
 
-const automation::TypeInfo& KVTavixPlus::typeInfo() const {
-  return table().typeInfo();
-}
-
-automation::Error KVTavixPlus::invoke(automation::DispId id, automation::InvokeKind kind,
-                                      automation::Args& args, automation::Variant* result) {
-  return table().invoke(*this, id, kind, args, result);
+const automation::MemberTable<KVTavixPlus>& KVTavixPlus::members() {
+  return table();
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------

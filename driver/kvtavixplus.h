@@ -97,13 +97,11 @@ enum PropertyDispId : automation::DispId {
   kDispCommPortSettings = 0x68030007,
 };
 
-class KVTavixPlus final : public automation::Control {
+class KVTavixPlus final : public automation::TabledControl<KVTavixPlus> {
  public:
-  using Control::Control;
+  using TabledControl::TabledControl;
 
-  const automation::TypeInfo& typeInfo() const override;
-  automation::Error invoke(automation::DispId id, automation::InvokeKind kind,
-                           automation::Args& args, automation::Variant* result) override;
+  static const automation::MemberTable<KVTavixPlus>& members();
 
   void initProperties() override;
   void readProperties(automation::PropertyBag& bag) override;
