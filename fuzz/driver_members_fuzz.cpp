@@ -40,7 +40,8 @@ using automation::Variant;
 using automation::VarType;
 
 constexpr const char* kAllOff =
-    "terminals=open source=0 high-voltage=off current=off high-current=off";
+    "terminals=open source=0 high-voltage=off current=off high-current=off resistance=off cl=off "
+    "time-marker=off";
 
 // A folder of its own for the settings file and whatever the driver writes beside it.
 std::string makeFolder() {

@@ -1,6 +1,20 @@
 #include "sim/simulated_unit.h"
 
+#include <optional>
+#include <sstream>
+
 namespace sim {
+
+namespace {
+
+// Shortest general notation, as printf's %g: "1000", "1e-09", "1e+08".
+std::string number(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+}  // namespace
 
 SimulatedUnit::SimulatedUnit(platform::Clock& clock)
     : controller_(clock),
@@ -15,9 +29,9 @@ SimulatedUnit::SimulatedUnit(platform::Clock& clock)
       highCurrent_(controller_.bus(), clock, switchableSupply()),
       highVoltage_(controller_.bus(), clock, switchableSupply()),
       voltageSource_(controller_.bus(), clock),
-      resistance_(controller_.bus(), clock, {kResistanceIdent, 1}),
-      capacitanceInductance_(controller_.bus(), clock, {kCapacitanceInductanceIdent, 1}),
-      timeMarker_(controller_.bus(), clock, {kTimeMarkerIdent, 1}) {
+      resistance_(controller_.bus(), clock, switchableSupply()),
+      capacitanceInductance_(controller_.bus(), clock, switchableSupply()),
+      timeMarker_(controller_.bus(), clock) {
   relay_.placeAt(kRelayBase);
 }
 
@@ -42,11 +56,21 @@ void SimulatedUnit::setRecordLimit(size_t limit) {
 
 std::string SimulatedUnit::outputSummary() const {
   auto onOff = [](bool on) { return on ? "on" : "off"; };
+  const auto& standard = capacitanceInductance_.standard();
+  const std::string reactance =
+      !standard ? "off"
+                : number(standard->nominal) +
+                      (standard->kind == CLBoard::Kind::Capacitance ? "F" : "H");
+  const std::string marker =
+      timeMarker_.running() ? number(timeMarker_.frequencyHz()) + "Hz" : "off";
+  const std::optional<double> ohms = resistance_.ohms();
   return std::string("terminals=") + (terminalRelay_.anyConnected() ? "connected" : "open") +
          " source=" + std::to_string(voltageSource_.signedDacCode()) +
          " high-voltage=" + onOff(highVoltage_.outputOn()) +
          " current=" + onOff(current_.outputOn()) +
-         " high-current=" + onOff(highCurrent_.outputOn());
+         " high-current=" + onOff(highCurrent_.outputOn()) +
+         " resistance=" + (ohms ? number(*ohms) : "off") + " cl=" + reactance +
+         " time-marker=" + marker;
 }
 
 }  // namespace sim

@@ -14,9 +14,9 @@
 //   CurrentBoard              from the base-address broadcast (152), relays on the 12 V supply
 //   HighCurrentBoard          from the base-address broadcast (160), relays on the 12 V supply
 //   HighVoltageBoard          from the base-address broadcast (192), relays on the 12 V supply
-//   resistance board          from the base-address broadcast (144), register convention only
-//   C/L board                 from the base-address broadcast (128), register convention only
-//   time-marker board         from the base-address broadcast (216), register convention only
+//   ResistanceBoard           from the base-address broadcast (144), relays on the 12 V supply
+//   CLBoard                   from the base-address broadcast (128), relays on the 12 V supply
+//   TimeMarkerBoard           from the base-address broadcast (216)
 #pragma once
 
 #include <string>
@@ -27,12 +27,14 @@
 #include "sim/ac_high_frequency_board.h"
 #include "sim/ac_synthesiser_board.h"
 #include "sim/bus_controller.h"
+#include "sim/cl_board.h"
 #include "sim/current_boards.h"
 #include "sim/demo_modules.h"
-#include "sim/generic_board.h"
 #include "sim/high_voltage_board.h"
 #include "sim/matrix_board.h"
+#include "sim/resistance_board.h"
 #include "sim/terminal_relay_board.h"
+#include "sim/time_marker_board.h"
 #include "sim/voltage_source_board.h"
 
 namespace sim {
@@ -54,16 +56,16 @@ class SimulatedUnit : public platform::LoopbackDevice {
   HighCurrentBoard& highCurrent() { return highCurrent_; }
   HighVoltageBoard& highVoltage() { return highVoltage_; }
   VoltageSourceBoard& voltageSource() { return voltageSource_; }
-  GenericBoard& resistance() { return resistance_; }
-  GenericBoard& capacitanceInductance() { return capacitanceInductance_; }
-  GenericBoard& timeMarker() { return timeMarker_; }
-
-  static constexpr uint8_t kResistanceIdent = 98, kCapacitanceInductanceIdent = 99;
-  static constexpr uint8_t kTimeMarkerIdent = 132;
+  ResistanceBoard& resistance() { return resistance_; }
+  CLBoard& capacitanceInductance() { return capacitanceInductance_; }
+  TimeMarkerBoard& timeMarker() { return timeMarker_; }
 
   // What reaches the terminals, in one line: "terminals=open source=0 high-voltage=off
-  // current=off high-current=off" when everything is off; a connected terminal relay shows as
-  // "terminals=connected", the source as its signed DAC code, an amplifier as "on".
+  // current=off high-current=off resistance=off cl=off time-marker=off" when everything is off;
+  // a connected terminal relay shows as "terminals=connected", the source as its signed DAC
+  // code, an amplifier as "on", the resistance board as its ohms ("resistance=1000", 0 for the
+  // short), the C/L board as its standard ("cl=1e-09F", "cl=0.0019H") and the time-marker board
+  // as the frequency it makes ("time-marker=1e+08Hz").
   std::string outputSummary() const;
 
   // How much the controller keeps of the frames and each module of its commands (record.h);
@@ -96,9 +98,9 @@ class SimulatedUnit : public platform::LoopbackDevice {
   HighCurrentBoard highCurrent_;
   HighVoltageBoard highVoltage_;
   VoltageSourceBoard voltageSource_;
-  GenericBoard resistance_;
-  GenericBoard capacitanceInductance_;
-  GenericBoard timeMarker_;
+  ResistanceBoard resistance_;
+  CLBoard capacitanceInductance_;
+  TimeMarkerBoard timeMarker_;
 };
 
 }  // namespace sim

@@ -123,7 +123,9 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
     tavix.signal(SIGTERM);
     EXPECT_EQ(tavix.waitFor(30), 0);
     sim.closeInput();
-    EXPECT_EQ(sim.readLine(), "terminals=open source=0 high-voltage=off current=off high-current=off");
+    EXPECT_EQ(sim.readLine(),
+              "terminals=open source=0 high-voltage=off current=off high-current=off "
+              "resistance=off cl=off time-marker=off");
     EXPECT_EQ(sim.waitFor(10), 0);
   }
   kill(xvfb.pid, SIGTERM);
@@ -187,7 +189,8 @@ TEST(TavixEndToEnd, EveryTerminalIsOffAfterAHangUpOrTheLossOfTheDisplay) {
       }
       sim.closeInput();
       EXPECT_EQ(sim.readLine(),
-                "terminals=open source=0 high-voltage=off current=off high-current=off");
+                "terminals=open source=0 high-voltage=off current=off high-current=off "
+                "resistance=off cl=off time-marker=off");
       EXPECT_EQ(sim.waitFor(10), 0);
     }
     if (display.pid > 0) {
