@@ -11,6 +11,7 @@
 //   2 decimals         refuse        3 decimals       refuse           refuse
 //   3 decimals         refuse        refuse           refuse           refuse
 #include <QKeyEvent>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -24,48 +25,12 @@ namespace {
 constexpr char kNoDeviation[] = "- - -";
 constexpr int kReturn = 13;
 
-enum class EntryState { Start, AfterSign, Integer, Separator, Decimal1, Decimal2, Decimal3 };
-
+// What the deviation field takes while it is typed: an optional sign, at most one whole digit,
+// and after a point or comma at most three decimals.
 bool acceptedDeviationText(const QString& text) {
-  EntryState st = EntryState::Start;
-  for (QChar c : text) {
-    const bool sign = c == QLatin1Char('+') || c == QLatin1Char('-');
-    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const bool separator = c == QLatin1Char('.') || c == QLatin1Char(',');
-    switch (st) {
-      case EntryState::Start:
-        if (sign)
-          st = EntryState::AfterSign;
-        else if (digit)
-          st = EntryState::Integer;
-        else if (separator)
-          st = EntryState::Separator;
-        else
-          return false;
-        break;
-      case EntryState::AfterSign:
-        if (digit)
-          st = EntryState::Integer;
-        else if (separator)
-          st = EntryState::Separator;
-        else
-          return false;
-        break;
-      case EntryState::Integer:
-        if (!separator) return false;
-        st = EntryState::Separator;
-        break;
-      case EntryState::Separator:
-      case EntryState::Decimal1:
-      case EntryState::Decimal2:
-        if (!digit) return false;
-        st = EntryState(int(st) + 1);
-        break;
-      case EntryState::Decimal3:
-        return false;
-    }
-  }
-  return true;
+  static const QRegularExpression kPartialDeviation(
+      QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]?([.,][0-9]{0,3})?")));
+  return kPartialDeviation.match(text).hasMatch();
 }
 
 }  // namespace
