@@ -1,11 +1,13 @@
 // The resistance board against the simulated unit: decade codes and the value each produces, the
 // active code on the active range and its cap, the range and calibration-set commands, the
 // calibration-factor encodings and refusals, the raw DAC, the temperature, the relay supply
-// around relay commands, the traces, and an absent board.
+// around relay commands, the traces, and an absent board; asserted on the commands that reached
+// the board and on what the board then holds. Last, the terminal methods that lead to it.
 #include "driver/boards/resistance_board.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -15,6 +17,7 @@
 #include "driver/debug_trace.h"
 #include "driver/unit.h"
 #include "tests/driver/relay_boards_fixture.h"
+#include "tests/driver/unit_fixture.h"
 
 namespace driver::test {
 namespace {
@@ -48,6 +51,8 @@ int resParams(int code) {
       return 0;
   }
 }
+
+using Mode = sim::ResistanceBoard::Mode;
 
 class ResistanceBoardTest : public RelayBoardsFixture {
  protected:
@@ -110,11 +115,16 @@ TEST_F(ResistanceBoardTest, PassiveRequestsPickTheirDecade) {
       continue;
     }
     EXPECT_EQ(commands(), (std::vector<SeenCommand>{{0, {c.code}}}));
+    EXPECT_EQ(board().mode(), Mode::Passive);
+    EXPECT_EQ(board().passiveCode(), c.code);
+    ASSERT_TRUE(board().ohms());
+    EXPECT_DOUBLE_EQ(*board().ohms(), c.actual);
     EXPECT_EQ(supplySwitches(), (std::vector<int>{1, 0}));
     EXPECT_EQ(
         heard().debug,
         (std::vector<DebugLine>{{"8x8:Res-SetPassiveRes", "Code=" + std::to_string(c.code), ""}}));
   }
+  EXPECT_EQ(board().starvedCommands(), 0);
 }
 
 TEST_F(ResistanceBoardTest, ActiveRequestsBecomeMillionthsOfFullScale) {
@@ -154,6 +164,12 @@ TEST_F(ResistanceBoardTest, ActiveRequestsBecomeMillionthsOfFullScale) {
     EXPECT_EQ(res().ResSetOutput(c.function, c.ohms, actual, c.useCal), c.result);
     EXPECT_DOUBLE_EQ(actual, c.actual);
     EXPECT_EQ(commands(), c.sent);
+    if (c.result == 0) {
+      EXPECT_EQ(board().mode(), Mode::Active);
+      EXPECT_EQ(board().calibrated(), c.useCal);
+      ASSERT_TRUE(board().ohms());
+      EXPECT_DOUBLE_EQ(*board().ohms(), c.actual);
+    }
     // The active circuit switches no relays.
     EXPECT_TRUE(supplySwitches().empty());
   }
@@ -197,8 +213,11 @@ TEST_F(ResistanceBoardTest, ActiveRangeAndCalibrationSet) {
     EXPECT_EQ(res().ResSetActiveRange(c.function, c.range), c.result);
     EXPECT_EQ(commands(), c.sent);
     EXPECT_EQ(res().activeRange(), c.rangeAfter);
+    EXPECT_EQ(board().activeRange(), c.rangeAfter);
     EXPECT_EQ(supplySwitches(), (std::vector<int>{1, 0}));
   }
+  // Every relay moved with its supply up.
+  EXPECT_EQ(board().starvedCommands(), 0);
 }
 
 TEST_F(ResistanceBoardTest, CalibrationFactorWrites) {
@@ -273,6 +292,63 @@ TEST_F(ResistanceBoardTest, CalibrationFactorReadRequests) {
   }
 }
 
+TEST_F(ResistanceBoardTest, FactorsWrittenInCalibrationModeReadBackAsTheBoardHoldsThem) {
+  ready();
+  ASSERT_EQ(res().ResEnterCalMode(), 0);
+  EXPECT_TRUE(board().calMode());
+  ASSERT_EQ(res().ResSetActiveRange(16, 3), 0);  // set 1, range 3
+  struct Case {
+    uint8_t p2, p3;
+    double written, readBack;
+  };
+  const Case cases[] = {
+      {0, 0, -1234.5, -1230},   {1, 0, 0.25, 0.2},       {2, 0, 50, 50},
+      {3, 0, -3276.6, -3276.6}, {4, 2, 123.456, 123.46}, {5, 9, -300, -300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.p2));
+    ASSERT_EQ(res().ResCalSetFactor(16, 1, c.p2, c.p3, c.written), 0);
+    double value = -7;
+    EXPECT_EQ(res().ResCalGetFactor(16, 1, c.p2, c.p3, value), 0);
+    EXPECT_DOUBLE_EQ(value, c.readBack);
+  }
+  const sim::ResistanceBoard::Factors& held = board().factors(1, 3);
+  EXPECT_EQ(held.gains, (std::array<int16_t, 4>{-123, 2, 5, -32766}));
+  EXPECT_EQ(held.points[2], 12346);
+  EXPECT_EQ(held.corrections[9], -300);
+
+  double flag = -7;
+  ASSERT_EQ(res().ResCalSetFactor(16, 0, 0, 0, 1), 0);
+  EXPECT_TRUE(board().factorFlag());
+  EXPECT_EQ(res().ResCalGetFactor(16, 0, 0, 0, flag), 0);
+  EXPECT_EQ(flag, 1.0);
+
+  ASSERT_EQ(res().ResCalResetAll(), 0);
+  EXPECT_EQ(board().factors(1, 3), sim::ResistanceBoard::Factors{});
+  EXPECT_EQ(res().ResCalGetFactor(16, 0, 0, 0, flag), 0);
+  EXPECT_EQ(flag, 0.0);
+  EXPECT_EQ(res().ResLeaveCalMode(), 0);
+  EXPECT_FALSE(board().calMode());
+}
+
+TEST_F(ResistanceBoardTest, DacAndTemperatureReadBack) {
+  ready();
+  ASSERT_EQ(res().ResSetActiveDAC(0x1234), 0);
+  EXPECT_EQ(board().dac(), 0x1234);
+  board().setTemperature(-12.3);
+  clearSeen(board());
+  int32_t dac = -1;
+  double degC = 0;
+  EXPECT_EQ(res().ResGetDAC(dac), 0);
+  EXPECT_EQ(dac, 0x1234);
+  EXPECT_EQ(res().ResGetTemperature(degC), 0);
+  EXPECT_DOUBLE_EQ(degC, -12.3);
+  EXPECT_EQ(heard().debug, (std::vector<DebugLine>{
+                               {"8x8:Res-GetDAC", "", "4660"},
+                               {"8x8:Res-GetTemperature", "", "-12.3"},
+                           }));
+}
+
 TEST_F(ResistanceBoardTest, GuardedAndRawCommands) {
   ready();
   struct Case {
@@ -311,6 +387,8 @@ TEST_F(ResistanceBoardTest, DisconnectAndStartUpGoBackToTheFirstActiveRange) {
   clearSeen(board());
   EXPECT_EQ(res().ResDisconnect(), 0);
   EXPECT_EQ(res().activeRange(), 1);
+  EXPECT_EQ(board().mode(), Mode::Open);
+  EXPECT_EQ(board().activeRange(), 1);
   EXPECT_EQ(supplySwitches(), (std::vector<int>{1, 0}));
 
   ASSERT_EQ(res().ResSetActiveRange(15, 4), 0);
@@ -428,6 +506,46 @@ TEST_F(ResistanceBoardTest, TracesAndPausesOfOneOperation) {
                                {"Sleep", "10", ""},
                                {"Sleep", "50", ""},
                            }));
+}
+
+// The terminal methods of a running unit reach the board as output control orders them.
+class ResistanceOutputs : public UnitFixture {};
+
+TEST_F(ResistanceOutputs, TerminalMethodsReachTheBoard) {
+  KVTavixPlus& d = running();
+  sim::ResistanceBoard& b = unit.resistance();
+  double out = -1;
+
+  ASSERT_EQ(call(d, kDispTerminalSetFunction, 1, 13), 0);
+  ASSERT_EQ(call(d, kDispTerminalSetRange, 1, 1), 0);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, 4.7e3, false, false), 0);
+  EXPECT_EQ(call(d, kDispTerminalGetOutput, 1, out), 0);
+  EXPECT_EQ(out, 1e4);
+  EXPECT_EQ(b.mode(), Mode::Passive);
+  EXPECT_EQ(b.passiveCode(), 80);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 1, 2e9, false, false), 23);
+  EXPECT_EQ(b.passiveCode(), 80);
+  EXPECT_EQ(call(d, kDispTerminalSetFunction, 1, 0), 0);
+  EXPECT_EQ(b.mode(), Mode::Open);
+
+  ASSERT_EQ(call(d, kDispTerminalSetFunction, 3, 16), 0);
+  ASSERT_EQ(call(d, kDispTerminalSetRange, 3, 3), 0);
+  EXPECT_EQ(b.activeRange(), 3);
+  EXPECT_EQ(b.calSet(), 1);
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 3, 100, false, false), 0);
+  EXPECT_EQ(call(d, kDispTerminalGetOutput, 3, out), 0);
+  EXPECT_EQ(out, 100);
+  EXPECT_EQ(b.mode(), Mode::Active);
+  EXPECT_EQ(b.activeCode(), 250'000u);
+  EXPECT_TRUE(b.calibrated());
+  // A negative active resistance is applied as none.
+  EXPECT_EQ(call(d, kDispTerminalSetOutput, 3, -5, false, false), 0);
+  EXPECT_EQ(call(d, kDispTerminalGetOutput, 3, out), 0);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(b.activeCode(), 0u);
+  EXPECT_EQ(call(d, kDispTerminalSetFunction, 3, 0), 0);
+  EXPECT_EQ(b.mode(), Mode::Open);
+  EXPECT_EQ(b.activeRange(), 1);
 }
 
 }  // namespace
