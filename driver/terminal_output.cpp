@@ -65,7 +65,7 @@ class StepApplier {
       case StepKind::Resistance:
         return {unit().res.ResSetOutput(func_, v, actual, useCal)};
       case StepKind::CapacitanceInductance:
-        return {unit().cl.CLSetOutput(func_, v, actual)};
+        return {unit().cl.CLSetOutput(func_, v, actual, useCal)};
       case StepKind::MatrixFrequency:
         return {unit().matrix.MatSetFreqOrPeriod(func_, v, actual)};
       case StepKind::TimeMarkerFrequency:

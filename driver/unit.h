@@ -50,7 +50,8 @@ class Unit {
   AcHighFrequencyBoard acHiFreq{port_};
   TimeMarkerBoard timeMarker{port_};
   ClBoard cl{port_};
-  BncBoard bnc{port_};
+  // The BNC socket's amplitude paths are on the time-marker board.
+  BncBoard bnc{port_, timeMarker.access()};
 };
 
 // The process's unit.

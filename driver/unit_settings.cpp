@@ -8,6 +8,7 @@
 #include "driver/driver_state.h"
 #include "driver/host_form.h"
 #include "driver/settings.h"
+#include "driver/unit.h"
 #include "platform/locations.h"
 
 namespace driver {
@@ -38,6 +39,11 @@ void loadDriverSettings() {
   LoadSettings(platform::settingsFilePath(), st.settings, st.functions);
   applyDebugMaskOverride(st.settings);
   st.unitName = st.settings.unitName();
+  // The C/L board reports its standards with these corrections added.
+  for (uint8_t n = 0; n < DriverSettings::kCapFactors; ++n)
+    unit().cl.CLSetCapCorrection(n, st.settings.capFactors[n]);
+  for (uint8_t n = 0; n < DriverSettings::kIndFactors; ++n)
+    unit().cl.CLSetIndCorrection(n, st.settings.indFactors[n]);
   BexaSetCommPort(st.settings.commPort);
   BexaSetCommPortSettings(st.settings.commSettings);
 }

@@ -65,9 +65,16 @@ Bytes4 EncodeDecFloat(double value) {
 double DecodeDecFloat(const Bytes4& bytes) {
   const uint32_t magnitude = (static_cast<uint32_t>(bytes[1] & 0x7F) << 16) |
                              (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
-  // Dividing by the exact power keeps values such as 10000 / 10^3 exact.
-  const double value = magnitude / std::pow(10.0, bytes[0] & 0x7F);
+  // Scaling by the exact power keeps values such as 10000 / 10^3 exact.
+  const double power = std::pow(10.0, bytes[0] & 0x7F);
+  const double value = (bytes[0] & 0x80) ? magnitude / power : magnitude * power;
   return (bytes[1] & 0x80) ? -value : value;
+}
+
+double DecodeDecimalCount(const Bytes4& bytes) {
+  Bytes4 negativePower = bytes;
+  negativePower[0] |= 0x80;
+  return DecodeDecFloat(negativePower);
 }
 
 }  // namespace driver

@@ -11,8 +11,8 @@
 //
 // Examples: EncodeDecFloat(1000) = 0, 0, 3, 232; EncodeDecFloat(0.5) = 129, 0, 0, 5;
 // EncodeDecFloat(-2.5) = 129, 128, 0, 25; EncodeDecFloat(1e7) = 1, 15, 66, 64;
-// EncodeSignMag16(-300) = 129, 44. A board's decimal-float reply is always read as a negative
-// power of ten: 3, 0, 39, 16 and 131, 0, 39, 16 both decode to 10.
+// EncodeSignMag16(-300) = 129, 44. Replies decode the same way round: 131, 0, 39, 16 is 10 and
+// 3, 0, 39, 16 is 10 000 000, and a 100 MHz echo (2, 15, 66, 64) reads back as 100 MHz.
 #pragma once
 
 #include <array>
@@ -37,5 +37,8 @@ int32_t DecodeSignMag16(uint8_t high, uint8_t low);
 // mantissa at the largest power.
 Bytes4 EncodeDecFloat(double value);
 double DecodeDecFloat(const Bytes4& bytes);
+// A reply whose exponent byte counts decimals in bits 0..6 whatever bit 7 says (the matrix
+// board's frequency report): 3, 0, 39, 16 is 10.
+double DecodeDecimalCount(const Bytes4& bytes);
 
 }  // namespace driver

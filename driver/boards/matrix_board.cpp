@@ -151,7 +151,8 @@ uint8_t MatrixBoard::MatGetFrequency(double& hz) {
     if (r == kErrNone) r = board_.readResults(4, results);
     if (r != kErrNone) results = {};
   }
-  hz = DecodeDecFloat({results[0], results[1], results[2], results[3]});
+  // The board counts the decimals of its report in the exponent byte, with bit 7 clear.
+  hz = DecodeDecimalCount({results[0], results[1], results[2], results[3]});
   return r;
 }
 

@@ -9,7 +9,7 @@
 //   MatSetFunction             0        matrix group, matrix function (255: no connection)
 //   MatStopFrequency           64       -
 //   MatSetFrequency            48       EncodeDecFloat(frequency): exponent, mantissa x3
-//   MatGetFrequency            49       results: exponent, mantissa x3 (DecodeDecFloat)
+//   MatGetFrequency            49       results: decimals, mantissa x3 (DecodeDecimalCount)
 //
 //   function      terminal 1  terminal 2  terminal 3
 //   7, 10         (0, 3)      (1, 3)      (0, 3)

@@ -33,13 +33,23 @@ TEST(ByteCodecs, DecimalFloatReplies) {
     Bytes4 bytes;
     double value;
   };
+  // clang-format off
   const Case cases[] = {
-      {{3, 0, 39, 16}, 10.0},
-      {{131, 0, 39, 16}, 10.0},  // the power is always read as negative
-      {{1, 128, 0, 25}, -2.5},
+      {{131, 0, 39, 16}, 10.0},
+      {{3, 0, 39, 16}, 10'000'000},  // bit 7 clear: a positive power
+      {{2, 15, 66, 64}, 100e6},      // a 100 MHz echo
+      {{129, 128, 0, 25}, -2.5},
+      {{1, 128, 0, 25}, -250},
       {{0, 127, 255, 255}, 8'388'607},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(DecodeDecFloat(c.bytes), c.value);
+  // A count of decimals reads the same with or without bit 7.
+  EXPECT_EQ(DecodeDecimalCount({3, 0, 39, 16}), 10.0);
+  EXPECT_EQ(DecodeDecimalCount({131, 128, 39, 16}), -10.0);
+  // What the encoder writes reads back as it was.
+  for (double v : {100e6, 1e7, 1000.0, 0.5, -2.5, 1.25, 0.1})
+    EXPECT_EQ(DecodeDecFloat(EncodeDecFloat(v)), v) << v;
 }
 
 TEST(ByteCodecs, SixteenBitCodecs) {
