@@ -1,5 +1,8 @@
 #include "driver/health_poll.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "driver/bexa_channel.h"
 #include "driver/driver_state.h"
 #include "driver/error_codes.h"
@@ -85,10 +88,13 @@ struct Pass {
   uint8_t result = kErrNone;
   int offending = 0;
   bool allOff[kPollBoards + 1] = {};
+  // Boards found restarted or silent in this pass.
+  bool lost[kPollBoards + 1] = {};
 
   void combine(uint8_t a, int board) {
     if (a == kErrNone) return;
     const bool silent = a == kErrBoardStopped, reset = a == kErrBoardReset;
+    if (silent || reset) lost[board] = true;
     if (result == kErrNone) {
       if (silent || reset || servesSelectedFunction(board)) {
         result = a;
@@ -152,6 +158,23 @@ uint8_t askBoard(int board, bool line, bool force, Pass& pass) {
   return a;
 }
 
+// A board that restarted has forgotten its range and output, and a silent one can no longer be
+// set: the terminals whose function it serves are switched off rather than driven on as if it
+// still held what the driver last told it.
+void switchOffServedBy(bool (&lost)[kPollBoards + 1]) {
+  const DriverState& st = driverState();
+  for (uint8_t t = 1; t <= kTerminalCount; ++t) {
+    const TerminalRecord& rec = st.terminals[t];
+    if (rec.changing) continue;
+    for (int board = 1; board <= kPollBoards; ++board) {
+      if (!lost[board] || !boardServes(board, rec.function)) continue;
+      TerminalOff(t, false);
+      break;
+    }
+  }
+  std::fill(std::begin(lost), std::end(lost), false);
+}
+
 class PollGuard {
  public:
   PollGuard() { driverState().pollGuard = true; }
@@ -194,6 +217,7 @@ uint8_t RunHealthPoll(bool force, bool suppress) {
       TerminalsAllOff(false);
       pass.allOff[board] = false;
     }
+    switchOffServedBy(pass.lost);
     line = serviceRequestLine();
     force = false;
     if (stop) break;

@@ -181,12 +181,13 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
     const StepResult step = applier.apply(prev, v, plan.step, actual);
     result = step.code;
     prev = v;
-    if (step.abort) break;
-    // Without a link every later command would "succeed" without reaching the unit.
+    // Without a link every later command would "succeed" without reaching the unit; that also
+    // explains a step the health poll cut short.
     if (!BexaIsCommsOpen()) {
       result = kErrNotConnected;
       break;
     }
+    if (step.abort) break;
     if (!plan.ramped()) continue;
     if (showForm) {
       const int done = i == n ? 100 : i * 100 / n;
@@ -213,8 +214,11 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
     yieldToHost();
   }
 
-  // A terminal the health poll switched off during the ramp keeps what that left behind.
-  if (result == kErrNone && rec.function == f) {
+  // A terminal the health poll switched off underneath keeps what that left behind, and the
+  // output it was asked for did not happen.
+  if (rec.function != f) {
+    if (result == kErrNone) result = kErrOutput;
+  } else if (result == kErrNone) {
     rec.output = actual;
     if (stopped) result = kErrUserAborted;
   }
