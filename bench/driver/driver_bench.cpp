@@ -1,7 +1,7 @@
 // How much the driver adds to the time its pauses and the serial link cannot avoid, on real
-// time against tavix-sim --wire-timing on a pseudo-terminal at 115200 baud: unit start-up, a
-// DC Volts output change, a high-voltage ramp from 0 to 1000 V, and the processor time that
-// ramp costs this process.
+// time against tavix-sim --wire-timing on a pseudo-terminal at 115200 baud: unit start-up, an
+// output change (DC volts, passive and active resistance, capacitance), a high-voltage ramp
+// from 0 to 1000 V, and the processor time that ramp costs this process.
 //
 // Counters, per iteration: wall_ms, pauses_ms (the "Sleep" lines the driver traced), pauses
 // (their number), frames (bus transactions the simulated controller logged), wire_ms (their
@@ -11,6 +11,7 @@
 // cpu_pct (this process's processor time over the wall time) and sim_cpu_pct (tavix-sim's).
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <string>
 
 #include "automation/typed_call.h"
@@ -105,20 +106,34 @@ BENCHMARK(BM_StartupUnit)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// 2. DC Volts on terminal 1, range 4: 10 V and 9 V in turn, so that every call changes the
-// output.
-void BM_DcVoltsOutput(benchmark::State& state) {
+// 2. One output on terminal 1, alternating between two values so that every call changes it:
+// DC Volts range 4 (10 V and 9 V), a passive resistance decade (1 kOhm and 100 Ohm), an active
+// resistance on range 3 (100 Ohm and 200 Ohm) and a capacitance standard (1 nF and 10 nF).
+struct OutputCase {
+  uint8_t function;
+  uint8_t range;
+  double first, second;
+};
+constexpr OutputCase kOutputCases[] = {
+    {kDcVolts, kDcVoltsRange, 10.0, 9.0},
+    {13, 1, 1000.0, 100.0},
+    {15, 3, 100.0, 200.0},
+    {17, 1, 1e-9, 1e-8},
+};
+
+void BM_Output(benchmark::State& state) {
+  const OutputCase& c = kOutputCases[state.range(0)];
   DriverHost host(bench::kMaskPauses);
   if (skipped(state, host.failure())) return;
   driver::KVTavixPlus& d = host.driver();
-  if (skipped(state, prepareTerminal(d, kDcVolts, kDcVoltsRange))) return;
+  if (skipped(state, prepareTerminal(d, c.function, c.range))) return;
   Span total;
-  bool high = false;
+  bool first = false;
   for (auto _ : state) {
-    high = !high;
+    first = !first;
     host.begin();
     const int r = automation::callAs<uint8_t>(d, driver::kDispTerminalSetOutput, kTerminal,
-                                              high ? 10.0 : 9.0, true, false)
+                                              first ? c.first : c.second, true, false)
                       .value;
     const Span s = host.end();
     state.SetIterationTime(s.wallSeconds);
@@ -128,7 +143,12 @@ void BM_DcVoltsOutput(benchmark::State& state) {
   report(state, total);
   automation::callAs<uint8_t>(d, driver::kDispTerminalsAllOff, false);
 }
-BENCHMARK(BM_DcVoltsOutput)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Output)
+    ->ArgName("case")
+    ->DenseRange(0, static_cast<int>(std::size(kOutputCases)) - 1)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One timed ramp from 0 to 1000 V with the ramp window, then back to 0 untimed.
 void runHighVoltageRamps(benchmark::State& state, int debugMask) {
