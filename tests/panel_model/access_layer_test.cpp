@@ -125,8 +125,7 @@ TEST_F(AccessLayer, PanelFunctionsSelectTheirDriverFunctionAttributeAndFirstRang
     state().gFunction = c.panelFunction;
     EXPECT_EQ(hw().hwGetDefaultTerminal(c.panelFunction), c.terminal) << int(c.panelFunction);
     forget();
-    // The driver's resistance board is not built yet and refuses its ranges: what counts here
-    // is what the panel asks for.
+    // What counts here is what the panel asks for, not what the driver answers.
     hw().hwSetTerminalFunction(c.terminal, c.panelFunction);
     const auto& calls = recorder().calls;
     ASSERT_EQ(calls.size(), c.attribute ? 3u : 2u) << int(c.panelFunction);
