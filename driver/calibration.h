@@ -1,9 +1,23 @@
 // Calibration mode, factors, raw DAC access and calibration dates.
 //
-// Built: the password (kept in lower case; a reset restores the owner's default password) and
-// the answer whether outputs use calibration factors. Not built yet: everything that needs the
-// voltage source or resistance board, and the calibration selections and dates; those answer
-// that they cannot do this in the driver's state and change nothing.
+// Calibration works on one selected function, terminal and range. The factors of the voltage
+// source functions (1..12, 21..23, 27) are the voltage source board's, those of the active
+// resistance functions (15, 16) the resistance board's; any other function has none (2). The
+// password is kept in lower case and compared without regard to case. Each method makes its
+// own checks, in its own order, after the pre-check of its dispatch row:
+//
+//   method                         row pre-check   then
+//   EnterCalMode                   state           6 in cal mode, 5 wrong password
+//   LeaveCalMode                   state           7 outside cal mode
+//   CalSelectFunction / Range      state           arms the first factor access, then 7
+//   CalClearFactorsForFunction     running         7, 2 no function, 5 wrong password
+//   CalSetFactor / CalGetFactor    running         7, 2 for a function without factors
+//   CalSetRangeCalDate / Get...    cal             2 without a selected function
+//   SetVSrcDAC ... Subset          state           2 for a voltage source number other than 0
+//
+// Entering takes the voltage source into its calibration mode first, then the resistance
+// board; when the resistance board refuses, the source is taken out again and cal mode stays
+// off.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +42,8 @@ uint8_t CalClearFactorsForFunction(const std::string& sPassword, bool bKeepExist
 uint8_t CalSetFactor(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, double fdFactor);
 uint8_t CalGetFactor(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, double& fdFactor);
 uint8_t UseCalFactors(bool bUse);
-// True outside calibration mode; inside it, the last UseCalFactors.
+// True outside calibration mode; inside it, the last UseCalFactors. Every voltage source and
+// resistance output takes its calibration switch from here.
 bool UsingCalFactors();
 uint8_t SetVSrcDAC(uint8_t vsrcNum, uint8_t ladder, int32_t lDAC);
 uint8_t GetVSrcDAC(uint8_t vsrcNum, uint8_t& ladder, int32_t& lDAC);

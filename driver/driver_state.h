@@ -31,11 +31,23 @@ struct TerminalRecord {
   bool changing = false;  // being switched: the health poll leaves it alone
 };
 
+// What calibration works on. It stays chosen when calibration mode is left and applies again at
+// the next entry.
+struct CalSelection {
+  uint8_t function = 0;
+  uint8_t terminal = 0;
+  uint8_t range = 0;
+  // Set by every function or range choice: the voltage source's next factor access is the
+  // first one after it.
+  bool firstFactorPending = false;
+};
+
 struct DriverState {
   uint8_t unitState = kUnitStopped;
   uint8_t startupProgress = 0;  // 0..100, read through StartupProgressPct
   bool calMode = false;
   bool useCalFactors = true;
+  CalSelection cal;
   bool pollGuard = false;  // a health poll is running
   // "Unit" until the settings are read, then "Tavix" or "Pelor".
   std::string unitName = "Unit";

@@ -69,7 +69,8 @@ const DispatchTable<KVTavixPlus, MethodFrame>& table() {
           .method(kDispResetCalPassword, "ResetCalPassword", ResetCalPassword, None)
           .method(kDispTranslateErrorCode, "TranslateErrorCode", host::TranslateErrorCode,
                   kUntraced, {"ErrCode", "SDesc"})
-          .method(kDispCalSelectFunction, "CalSelectFunction", CalSelectFunction, Cal,
+          // The two choices check the mode themselves, after arming the first factor access.
+          .method(kDispCalSelectFunction, "CalSelectFunction", CalSelectFunction, State,
                   {{"FuncCode", P("Func=")}})
           .method(kDispCalGetFunction, "CalGetFunction", CalGetFunction, Cal,
                   {{"FuncCode", P("Func=")}})
@@ -77,7 +78,7 @@ const DispatchTable<KVTavixPlus, MethodFrame>& table() {
                   {{"TermCode", P("Term=")}})
           .method(kDispCalGetTerminals, "CalGetTerminals", CalGetTerminals, Cal,
                   {{"TermCode", P("Term=")}})
-          .method(kDispCalSelectRange, "CalSelectRange", CalSelectRange, Cal,
+          .method(kDispCalSelectRange, "CalSelectRange", CalSelectRange, State,
                   {{"RangeCode", P("Range=")}})
           .method(kDispCalGetRange, "CalGetRange", CalGetRange, Cal, {{"RangeCode", P("Range=")}})
           .method(kDispCalClearFactorsForFunction, "CalClearFactorsForFunction",

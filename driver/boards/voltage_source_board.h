@@ -11,8 +11,29 @@
 //   115      -                                            shunt temperature, sign-magnitude
 //   192      identity (shared)                            -, major, minor, revision
 //
-//   status bit 1 (0x02): output error (42); bit 4 (0x10): calibration factors not initialised
-//   (68, reported at the end of start-up). Temperatures are in tenths of a degree.
+// Calibration (voltage_source_calibration.cpp); SM16 sign-magnitude, U16 unsigned, high first:
+//
+//   command       parameters                              results
+//   2 / 12        ladder 0..63, DAC high, low / -         - / ladder, DAC high, low
+//   14            -                                       the board range in force
+//   16 / 17       enter-calibration guard / -             -
+//   18            factor switch: 1 on, 0 off              -
+//   24            reset-all guard                         -
+//   27 / 28       factor subset / -                       - / factor subset
+//   32..35        a range factor of the polarity in force (SM16)
+//   37 / 38       index 0..9, a point factor (U16 / SM16)
+//   44 / 45       factor set / factor kind of the range in force
+//   48, 50, 56    offset factors (SM16); 53: index 0..5, factor (SM16)
+//   64..67, 69, 70, 76, 77, 80, 82, 85, 88: the reads of the factors, two results (76 and 77 one)
+//   97 / 96       - / the byte 97 gave                    a byte / -
+//   98            index 0..14, factor (U16)               -
+//   99 / 100      index 0..14, point 0..3, factor (U16 / SM16)
+//   106 / 107, 108  index / index, point                  the factor of 98 / 99, 100
+//
+//   255, 255 marks an unset entry of 37, 98 and 99; the driver shows it as -1.
+//   status bit 1 (0x02): output error (42); bit 3 (0x08): calibration factors in use; bit 4
+//   (0x10): calibration factors not initialised (68, reported at the end of start-up).
+//   Temperatures are in tenths of a degree.
 //
 // The DAC code is value x scale x 1 000 000 for the board range last chosen, limited per range;
 // bipolar ranges carry the sign through the polarity, unipolar ones always run positive. Every
@@ -74,7 +95,32 @@ class VoltageSourceBoard {
   // Source 0 the module, 1 the shunt; any other gives 2.
   uint8_t VSrcGetTemperature(uint8_t source, double& degC);
 
+  // ---- calibration (voltage_source_calibration.cpp) -------------------------------------------
+  uint8_t VSrcEnterCalMode();
+  uint8_t VSrcLeaveCalMode();
+  // One factor, addressed by p1..p4 (the board's factor map). A factor that does not fit its
+  // encoding, an address the board does not have, or a value that is not a finite number gives
+  // 2 with nothing sent; a p1 above 2 names nothing and gives 0. -1 is the unset marker of the
+  // entries that have one. `firstAfterSelect` asks for the board's table exchange before a
+  // p1 2 access. The calibration function is the caller's; the board does not need it.
+  uint8_t VSrcCalSetFactor(uint8_t function, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4,
+                           double value, bool firstAfterSelect);
+  // As the write; `value` is left alone unless the read succeeds.
+  uint8_t VSrcCalGetFactor(uint8_t function, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4,
+                           double& value, bool firstAfterSelect);
+  // Every range's factor tables set to unset (and, unless `keepExisting`, every factor reset
+  // first); the board's range is restored afterwards. The first failure stops all traffic and
+  // is the result.
+  uint8_t VSrcCalClearFactors(uint8_t function, bool keepExisting);
+  // 2 for a ladder of 64 or more, or a DAC outside 0..65535.
+  uint8_t VSrcSetDACLevel(uint8_t ladder, int32_t dac);
+  uint8_t VSrcGetDACLevel(uint8_t& ladder, int32_t& dac);
+  uint8_t VSrcSetCalFactorSubset(uint8_t subset);
+  uint8_t VSrcGetCalFactorSubset(uint8_t& subset);
+
  private:
+  // The table exchange that a p1 2 factor access needs first after a new selection.
+  uint8_t exchangeTableHandle();
   VSrcScaling scaling() const;
   void trace(const std::string& method, const std::string& params) const;
 
