@@ -189,7 +189,7 @@ constexpr BoardSet boardSet(std::initializer_list<BoardId> ids) {
 enum FunctionFlag : uint8_t {
   kFlagUnsigned = 1,        // no sign: a negative output is applied as 0
   kFlagFrequencyPause = 2,  // the amplifier needs a pause after a frequency change
-  kFlagTemperature = 4,     // takes a temperature, through conversion tables not loaded
+  kFlagTemperature = 4,     // takes a temperature, through the conversion tables
   kFlagDutyCycle = 8,       // the time-marker board's duty cycle applies
 };
 

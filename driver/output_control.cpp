@@ -8,8 +8,8 @@
 #include "driver/first_failure.h"
 #include "driver/function_sequences.h"
 #include "driver/function_table.h"
-#include "driver/operation_status.h"
 #include "driver/pauses.h"
+#include "driver/temperature_output.h"
 #include "driver/terminal_output.h"
 #include "driver/unit.h"
 #include "driver/unit_settings.h"
@@ -233,9 +233,8 @@ uint8_t TerminalGetRange(uint8_t t, uint8_t& rangeCode) {
 uint8_t TerminalGetOutput(uint8_t t, double& fdOutput) {
   const TerminalRecord* rec = presentRecord(t);
   if (!rec) return kErrInvalidTerminal;
-  // A temperature would come back through the conversion tables, which are not loaded.
   if (const FunctionEntry* row = functionEntry(rec->function); row && row->isTemperature())
-    return kErrOperationUnavailable;
+    return outputTemperature(rec->attrib1, rec->output, fdOutput);
   fdOutput = rec->output;
   return kErrNone;
 }

@@ -8,11 +8,11 @@
 #include "driver/error_codes.h"
 #include "driver/function_table.h"
 #include "driver/health_poll.h"
-#include "driver/operation_status.h"
 #include "driver/output_control.h"
 #include "driver/pauses.h"
 #include "driver/ramp_form.h"
 #include "driver/ramp_plan.h"
+#include "driver/temperature_output.h"
 #include "driver/unit.h"
 
 namespace driver {
@@ -149,10 +149,14 @@ uint8_t TerminalSetOutput(uint8_t t, double x, bool bUseRamping, bool bDisplayRa
   const uint8_t f = rec.function;
   const FunctionEntry* row = functionEntry(f);
   if (!row || !row->takesOutput()) return kErrInvalidForTerminalState;
+  // A temperature becomes the resistance or voltage that stands for it before anything else
+  // is decided, so that the thermocouple's last voltage is known even to a refused output.
+  if (row->isTemperature()) {
+    if (!std::isfinite(x)) return kErrInvalidParameter;
+    if (const uint8_t r = temperatureOutput(f, rec.attrib1, x, x); r != kErrNone) return r;
+  }
   if (rec.range == 0) return kErrNoRangeSet;
   if (!std::isfinite(x)) return kErrInvalidParameter;
-  // Temperature simulation needs the conversion tables, which this driver does not load.
-  if (row->isTemperature()) return kErrOperationUnavailable;
   if (x < 0 && row->clampsNegativeToZero()) x = 0;
 
   // A ramp towards a value the range cannot produce would only repeat its limit, step after

@@ -24,31 +24,29 @@ FileIdentity identityOf(const struct stat& st) {
   return id;
 }
 
-}  // namespace
-
-Error readTextFile(const std::string& path, size_t maxBytes, std::string& out,
-                   FileIdentity* identity) {
-  out.clear();
+// Opens a regular file for reading; -1 with `err` set otherwise.
+int openRegular(const std::string& path, struct stat& st, Error& err) {
   // O_NONBLOCK keeps a FIFO given as the path from blocking the open.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return systemError(errno);
-  struct stat st {};
+  if (fd < 0) {
+    err = systemError(errno);
+    return -1;
+  }
   if (::fstat(fd, &st) != 0) {
-    int err = errno;
+    err = systemError(errno);
     ::close(fd);
-    return systemError(err);
+    return -1;
   }
   if (!S_ISREG(st.st_mode)) {
+    err = systemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     ::close(fd);
-    return systemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return -1;
   }
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-    ::close(fd);
-    return Error{EFBIG, std::string(std::strerror(EFBIG)) + " (" + std::to_string(st.st_size) +
-                            " bytes; at most " + std::to_string(maxBytes) + " are read)"};
-  }
-  if (identity) *identity = identityOf(st);
-  out.resize(static_cast<size_t>(st.st_size));
+  return fd;
+}
+
+// Fills `out` (sized by the caller) from `fd` and closes it; `out` ends at what was there.
+Error readInto(int fd, std::string& out) {
   size_t got = 0;
   while (got < out.size()) {
     ssize_t n = ::read(fd, out.data() + got, out.size() - got);
@@ -65,6 +63,37 @@ Error readTextFile(const std::string& path, size_t maxBytes, std::string& out,
   out.resize(got);
   ::close(fd);
   return Error::none();
+}
+
+}  // namespace
+
+Error readTextFile(const std::string& path, size_t maxBytes, std::string& out,
+                   FileIdentity* identity) {
+  out.clear();
+  struct stat st {};
+  Error err;
+  int fd = openRegular(path, st, err);
+  if (fd < 0) return err;
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return Error{EFBIG, std::string(std::strerror(EFBIG)) + " (" + std::to_string(st.st_size) +
+                            " bytes; at most " + std::to_string(maxBytes) + " are read)"};
+  }
+  if (identity) *identity = identityOf(st);
+  out.resize(static_cast<size_t>(st.st_size));
+  return readInto(fd, out);
+}
+
+Error readTextFileHead(const std::string& path, size_t maxBytes, std::string& out, bool& cut) {
+  out.clear();
+  cut = false;
+  struct stat st {};
+  Error err;
+  int fd = openRegular(path, st, err);
+  if (fd < 0) return err;
+  cut = static_cast<uint64_t>(st.st_size) > maxBytes;
+  out.resize(cut ? maxBytes : static_cast<size_t>(st.st_size));
+  return readInto(fd, out);
 }
 
 bool currentFileIdentity(const std::string& path, FileIdentity& identity) {

@@ -27,6 +27,11 @@ struct FileIdentity {
 Error readTextFile(const std::string& path, size_t maxBytes, std::string& out,
                    FileIdentity* identity = nullptr);
 
+// Reads at most the first `maxBytes` of the regular file at `path`; `cut` tells whether more
+// followed. For files that are read as far as they make sense, however large they are. The
+// same errors as readTextFile, except that size is never one.
+Error readTextFileHead(const std::string& path, size_t maxBytes, std::string& out, bool& cut);
+
 // The identity of the file at `path` now (links followed); false when there is none.
 bool currentFileIdentity(const std::string& path, FileIdentity& identity);
 
