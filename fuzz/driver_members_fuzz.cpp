@@ -189,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           ? 0
           : automation::callAs<uint8_t>(d, driver::kDispStartupUnit, true).value;
   const uint8_t off = automation::callAs<uint8_t>(d, driver::kDispTerminalsAllOff, false).value;
-  const std::string summary = w.unit.outputSummary();
+  const std::string summary = w.unit.settingSummary();
   if (summary != kAllOff) {
     std::fprintf(stderr,
                  "after TerminalsAllOff (answer %d, start-up %d) the unit still has: %s\ncalls:\n",

@@ -168,6 +168,18 @@ std::optional<double> ResistanceBoard::ohms() const {
   return std::nullopt;
 }
 
+std::optional<double> ResistanceBoard::actualOhms() const {
+  if (mode_ != Mode::Active) return ohms();
+  double code = activeCode_;
+  if (calibrated_) {
+    auto counted = [](int16_t factor) { return factor == kUnsetFactor ? 0 : factor; };
+    const Factors& f = store_[calSet_][range_ - 1];
+    code = (code - counted(f.gains[1]) / 10.0) / (1 + 10.0 * counted(f.gains[0]) / 1e6);
+  }
+  return fullScaleOhms() * (code * (1 + gainErrorPpm(range_) / 1e6) + offsetErrorCodes(range_)) /
+         1e6;
+}
+
 double ResistanceBoard::fullScaleOhms(uint8_t range) {
   return 4.0 * std::pow(10.0, range - 1);
 }

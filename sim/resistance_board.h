@@ -36,6 +36,22 @@
 // bus's switchable supply (board_model.h); the active circuit and its DAC are electronic and work
 // regardless. After power-up or a restart the terminals are open, range 1 and set 0 are selected
 // and calibration mode is off.
+//
+// What the terminals carry. The decades are exact. The active circuit is not: on range r (full
+// scale F), in either calibration set, it makes
+//     actual = F × (c × (1 + g / 1e6) + o) ÷ 1e6
+// for the code c it drives, with gain error g = 40 + 20r ppm and offset error o = r + 0.5 codes
+// (millionths of F; range 3: 1 code is 0.4 mΩ, so 3.5 codes are 1.4 mΩ). The uncalibrated
+// command drives the code as it came; the calibrated one first corrects it with factors 0 and 1
+// of the selected set and range:
+//     c = (code − F1 ÷ 10) ÷ (1 + 10 × F0 / 1e6)
+// F0 (command 48) is the gain error in steps of 10 ppm and F1 (command 49) the offset error in
+// tenths of a code, both sign-magnitude, positive when the resistance runs high; all zeros (the
+// state after command 35) or the unset marker (255, 255) count as 0. So F0 = g ÷ 10 and
+// F1 = 10 × o cancel the error exactly: range 3 wants F0 10 and F1 35, that is
+// 100 ppm and 3.5 codes.
+// The correction follows the factors, range and set at once; factors 2 and 3, the points and
+// their corrections are kept and answered back but do not move the value.
 #pragma once
 
 #include <array>
@@ -44,14 +60,17 @@
 #include <optional>
 
 #include "sim/board_model.h"
+#include "sim/voltage_source_board.h"
 
 namespace sim {
 
 class ResistanceBoard : public BoardModel {
  public:
   static constexpr uint8_t kFlagFactors = 0x08;
-  static constexpr uint8_t kEnterCalGuard = 0xA5;
-  static constexpr uint8_t kResetAllGuard = 0x5A;
+  static constexpr uint8_t kEnterCalGuard = VoltageSourceBoard::kEnterCalGuard;
+  static constexpr uint8_t kResetAllGuard = VoltageSourceBoard::kResetAllGuard;
+  // Factors 0 and 1 as (255, 255) arrive.
+  static constexpr int16_t kUnsetFactor = -32767;
   static constexpr uint8_t kShortCode = 0;
   static constexpr uint8_t kGigaohmCode = 255;
   static constexpr uint32_t kHighestActiveCode = 1'050'000;
@@ -73,8 +92,14 @@ class ResistanceBoard : public BoardModel {
 
   // ---- what the board puts on its terminals ---------------------------------------------------
   Mode mode() const { return mode_; }
-  // The resistance on the terminals in ohms (0 for the short), nothing while they are open.
+  // The nominal resistance on the terminals in ohms (0 for the short), nothing while they are
+  // open.
   std::optional<double> ohms() const;
+  // What the terminals really carry: the decade, or the active value with the circuit's error,
+  // corrected by the factors when the setting is calibrated.
+  std::optional<double> actualOhms() const;
+  static int gainErrorPpm(uint8_t range) { return 40 + 20 * range; }
+  static double offsetErrorCodes(uint8_t range) { return range + 0.5; }
   uint8_t passiveCode() const { return passiveCode_; }  // meaningful in passive mode
   uint32_t activeCode() const { return activeCode_; }   // meaningful in active mode
   bool calibrated() const { return calibrated_; }       // of the last active setting

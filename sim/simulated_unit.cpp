@@ -1,5 +1,6 @@
 #include "sim/simulated_unit.h"
 
+#include <iomanip>
 #include <optional>
 #include <sstream>
 
@@ -7,12 +8,15 @@ namespace sim {
 
 namespace {
 
-// Shortest general notation, as printf's %g: "1000", "1e-09", "1e+08".
-std::string number(double value) {
+// Shortest general notation, as printf's %g: "1000", "1e-09", "1e+08"; ten digits for the
+// values that show a board's error.
+std::string number(double value, int digits = 6) {
   std::ostringstream out;
-  out << value;
+  out << std::setprecision(digits) << value;
   return out.str();
 }
+
+constexpr int kValueDigits = 10;
 
 }  // namespace
 
@@ -54,13 +58,13 @@ void SimulatedUnit::setRecordLimit(size_t limit) {
   for (BusModule* m : modules) m->setCommandRecordLimit(limit);
 }
 
-std::string SimulatedUnit::outputSummary() const {
+std::string SimulatedUnit::settingSummary() const {
   auto onOff = [](bool on) { return on ? "on" : "off"; };
   const auto& standard = capacitanceInductance_.standard();
   const std::string reactance =
-      !standard ? "off"
-                : number(standard->nominal) +
-                      (standard->kind == CLBoard::Kind::Capacitance ? "F" : "H");
+      !standard
+          ? "off"
+          : number(standard->nominal) + (standard->kind == CLBoard::Kind::Capacitance ? "F" : "H");
   const std::string marker =
       timeMarker_.running() ? number(timeMarker_.frequencyHz()) + "Hz" : "off";
   const std::optional<double> ohms = resistance_.ohms();
@@ -71,6 +75,13 @@ std::string SimulatedUnit::outputSummary() const {
          " high-current=" + onOff(highCurrent_.outputOn()) +
          " resistance=" + (ohms ? number(*ohms) : "off") + " cl=" + reactance +
          " time-marker=" + marker;
+}
+
+std::string SimulatedUnit::outputSummary() const {
+  const std::optional<double> ohms = resistance_.actualOhms();
+  return settingSummary() + " source-actual=" + number(voltageSource_.actualValue(), kValueDigits) +
+         " source-nominal=" + number(voltageSource_.nominalValue(), kValueDigits) +
+         " resistance-actual=" + (ohms ? number(*ohms, kValueDigits) : "off");
 }
 
 }  // namespace sim

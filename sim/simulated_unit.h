@@ -60,12 +60,18 @@ class SimulatedUnit : public platform::LoopbackDevice {
   CLBoard& capacitanceInductance() { return capacitanceInductance_; }
   TimeMarkerBoard& timeMarker() { return timeMarker_; }
 
-  // What reaches the terminals, in one line: "terminals=open source=0 high-voltage=off
-  // current=off high-current=off resistance=off cl=off time-marker=off" when everything is off;
-  // a connected terminal relay shows as "terminals=connected", the source as its signed DAC
-  // code, an amplifier as "on", the resistance board as its ohms ("resistance=1000", 0 for the
-  // short), the C/L board as its standard ("cl=1e-09F", "cl=0.0019H") and the time-marker board
-  // as the frequency it makes ("time-marker=1e+08Hz").
+  // What each board is set to put on the terminals, in one line: "terminals=open source=0
+  // high-voltage=off current=off high-current=off resistance=off cl=off time-marker=off" when
+  // everything is off; a connected terminal relay shows as "terminals=connected", the source as
+  // its signed DAC code, an amplifier as "on", the resistance board as its nominal ohms
+  // ("resistance=1000", 0 for the short), the C/L board as its standard ("cl=1e-09F",
+  // "cl=0.0019H") and the time-marker board as the frequency it makes ("time-marker=1e+08Hz").
+  std::string settingSummary() const;
+  // The setting summary, then what the source and the resistance board really put out, with
+  // their errors and whatever their factors correct, and the source's nominal output, each in
+  // base units (volts, or amperes on a current range; ohms) to ten digits:
+  // "... time-marker=off source-actual=10.0010835 source-nominal=10 resistance-actual=off".
+  // This is the line tavix-sim --report prints.
   std::string outputSummary() const;
 
   // How much the controller keeps of the frames and each module of its commands (record.h);

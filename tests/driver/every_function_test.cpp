@@ -126,7 +126,7 @@ TEST_F(EveryFunction, EachFunctionPutsItsValueOnItsDefaultTerminal) {
     double out = -1;
     EXPECT_EQ(call(d, kDispTerminalGetOutput, c.terminal, out), 0);
     EXPECT_NEAR(out, c.actual, std::fabs(c.actual) * 1e-12);
-    if (c.summary) EXPECT_EQ(unit.outputSummary(), c.summary);
+    if (c.summary) EXPECT_EQ(unit.settingSummary(), c.summary);
     if (c.boards) c.boards(unit);
     // Switched off, the terminal is free for the next function.
     EXPECT_EQ(call(d, kDispTerminalOff, c.terminal, false), 0);

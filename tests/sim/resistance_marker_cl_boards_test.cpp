@@ -334,21 +334,21 @@ TEST_F(BoardsOnTheBus, CapacitanceAndInductanceStandards) {
 TEST_F(BoardsOnTheBus, ReportLineShowsWhatEachBoardPutsOnItsTerminals) {
   const std::string allOff =
       "terminals=open source=0 high-voltage=off current=off high-current=off";
-  EXPECT_EQ(unit.outputSummary(), allOff + " resistance=off cl=off time-marker=off");
+  EXPECT_EQ(unit.settingSummary(), allOff + " resistance=off cl=off time-marker=off");
 
   command(kRes, 0, {64});
   command(kCL, 0, {16});
   command(kMarker, 0, {2, 0x0F, 0x42, 0x40});
-  EXPECT_EQ(unit.outputSummary(), allOff + " resistance=1000 cl=1e-09F time-marker=1e+08Hz");
+  EXPECT_EQ(unit.settingSummary(), allOff + " resistance=1000 cl=1e-09F time-marker=1e+08Hz");
 
   command(kRes, 0, {0});
   command(kCL, 16, {32});
   command(kMarker, 48);
-  EXPECT_EQ(unit.outputSummary(), allOff + " resistance=0 cl=0.0019H time-marker=off");
+  EXPECT_EQ(unit.settingSummary(), allOff + " resistance=0 cl=0.0019H time-marker=off");
 
   command(kRes, 16, {3});
   command(kRes, 18, {3, 208, 144});
-  EXPECT_EQ(unit.outputSummary(), allOff + " resistance=100 cl=0.0019H time-marker=off");
+  EXPECT_EQ(unit.settingSummary(), allOff + " resistance=100 cl=0.0019H time-marker=off");
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
     tavix.signal(SIGTERM);
     EXPECT_EQ(tavix.waitFor(30), 0);
     sim.closeInput();
-    EXPECT_EQ(sim.readLine(),
+    const std::string report = sim.readLine();
+    EXPECT_EQ(report.substr(0, report.find(" source-actual=")),
               "terminals=open source=0 high-voltage=off current=off high-current=off "
               "resistance=off cl=off time-marker=off");
     EXPECT_EQ(sim.waitFor(10), 0);
@@ -188,7 +189,8 @@ TEST(TavixEndToEnd, EveryTerminalIsOffAfterAHangUpOrTheLossOfTheDisplay) {
         EXPECT_EQ(tavix.waitFor(30), 1);
       }
       sim.closeInput();
-      EXPECT_EQ(sim.readLine(),
+      const std::string report = sim.readLine();
+      EXPECT_EQ(report.substr(0, report.find(" source-actual=")),
                 "terminals=open source=0 high-voltage=off current=off high-current=off "
                 "resistance=off cl=off time-marker=off");
       EXPECT_EQ(sim.waitFor(10), 0);

@@ -174,7 +174,8 @@ TEST(TavixctlEndToEnd, EveryWayOutOfARampLeavesTheUnitOff) {
       EXPECT_NE(text.find("TerminalSetOutput -> 61\n"), std::string::npos) << text;
       EXPECT_EQ(text.find("TerminalGetFunction ->"), std::string::npos) << text;
     }
-    EXPECT_EQ(sim.report(),
+    const std::string report = sim.report();
+    EXPECT_EQ(report.substr(0, report.find(" source-actual=")),
               "terminals=open source=0 high-voltage=off current=off high-current=off "
               "resistance=off cl=off time-marker=off")
         << text << problems;
