@@ -161,7 +161,8 @@ VoltageSourceBoard::VoltageSourceBoard(ModuleBus& bus, platform::Clock& clock)
 }
 
 void VoltageSourceBoard::addCalibrationCommands() {
-  // One two-byte factor at parameters `at`, `at + 1`: written into the word `slot` finds.
+  // A factor is the two bytes at parameters `at` and `at + 1`; `slot` finds its word from the
+  // parameters, once `valid` has passed them.
   using Slot = std::function<uint16_t&(const uint8_t* p)>;
   auto write = [this](bool signMagnitude, int at, Slot slot,
                       std::function<bool(const uint8_t*)> valid = {}) {
