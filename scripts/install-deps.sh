@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-dev
   # PyVISA's pure-Python backend reaches the meter's serial port through PySerial
   python3-serial
+  # the Python package (built for Debian's /usr/bin/python3), its tests and PyMeasure classes
+  pybind11-dev python3-pybind11 python3-dev python3-pytest python3-pymeasure
   # the front panel's Qt 6 widgets; its forms ask for Arial, which Liberation Sans stands in for
   qt6-base-dev libgl-dev fonts-liberation2
   # the front panel's end-to-end test runs it under a real X server and types on it

@@ -8,6 +8,11 @@ scripts/install-deps.sh
 
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j2
+# The Python package's tests ran among them; a build that skipped the package would pass without.
+if ! ctest --test-dir build -N -L python | grep python_package >/dev/null; then
+  echo "test.sh: the Python package was not built (is pybind11-dev installed?)" >&2
+  exit 1
+fi
 
 # One sanitizer build serves the unit tests and, with clang, the fuzz targets as well: its
 # libraries carry libFuzzer's coverage, the tests link as usual. Without clang gcc builds the
