@@ -27,7 +27,9 @@ namespace {
 // A pump gives the interpreter a chance to run its signal handlers this often.
 constexpr int64_t kPumpSliceUs = 100'000;
 
-py::module_ errors() { return py::module_::import("tavix.errors"); }
+py::module_ errors() {
+  return py::module_::import("tavix.errors");
+}
 
 [[noreturn]] void raiseNamed(const char* name, const std::string& message) {
   py::object cls = errors().attr(name);
@@ -41,7 +43,9 @@ std::vector<ControlCore*>& liveControls() {
   return *controls;
 }
 
-std::string typeText(VarType t) { return automation::typeName(t); }
+std::string typeText(VarType t) {
+  return automation::typeName(t);
+}
 
 std::string signatureOf(const MemberInfo& m) {
   std::string s = m.name + "(";
@@ -308,16 +312,15 @@ uint64_t ControlCore::on(const std::string& event, py::object callback) {
     PyErr_SetString(PyExc_TypeError, "on() takes an event name and a callable");
     throw py::error_already_set();
   }
-  bool known = std::any_of(typeInfo_->events.begin(), typeInfo_->events.end(),
-                           [&](const automation::EventInfo& e) {
-                             return tavixctl::equalsNoCase(e.name, event);
-                           });
+  bool known = std::any_of(
+      typeInfo_->events.begin(), typeInfo_->events.end(),
+      [&](const automation::EventInfo& e) { return tavixctl::equalsNoCase(e.name, event); });
   if (!known) {
     std::string names;
     for (const auto& e : typeInfo_->events) names += (names.empty() ? "" : ", ") + e.name;
-    PyErr_SetString(PyExc_ValueError, (typeInfo_->className + " has no event " + event +
-                                       " (its events: " + names + ")")
-                                          .c_str());
+    PyErr_SetString(
+        PyExc_ValueError,
+        (typeInfo_->className + " has no event " + event + " (its events: " + names + ")").c_str());
     throw py::error_already_set();
   }
   handlers_.push_back({nextHandler_, event, std::move(callback)});

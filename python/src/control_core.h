@@ -31,8 +31,8 @@ class ControlCore {
  public:
   // progId: a ProgID, or the short name of a known control ("bexa", "driver", "dmm"). Raises
   // the creation error (429) when the control cannot be made.
-  ControlCore(const std::string& progId, bool simulate, bool virtualTime,
-              const std::string& device, const std::string& settingsFile);
+  ControlCore(const std::string& progId, bool simulate, bool virtualTime, const std::string& device,
+              const std::string& settingsFile);
   ~ControlCore();
   ControlCore(const ControlCore&) = delete;
   ControlCore& operator=(const ControlCore&) = delete;

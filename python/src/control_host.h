@@ -1,7 +1,8 @@
 // The host a Python program gives each control it creates, built as tavixctl builds its own:
-// clock (real time, or virtual time on request with a simulated device), loop, ports, prompts and site, and with `simulate` the simulated device the
-// control's ports lead to (the unit for the bus and driver controls, the multimeter for the DMM
-// control); with `device` port 1 leads to that serial device instead.
+// clock (real time, or virtual time on request with a simulated device), loop, ports, prompts and
+// site, and with `simulate` the simulated device the control's ports lead to (the unit for the bus
+// and driver controls, the multimeter for the DMM control); with `device` port 1 leads to that
+// serial device instead.
 //
 // A host is never destroyed. A control library may keep a port open in state of its own after
 // the control has ended (the bus control keeps its link per thread), and that port still refers
@@ -15,8 +16,8 @@
 #include "automation/site.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
-#include "platform/port_directory.h"
 #include "platform/loopback_port.h"
+#include "platform/port_directory.h"
 #include "python/src/python_prompts.h"
 
 namespace sim {

@@ -84,11 +84,10 @@ PYBIND11_MODULE(_tavix, m) {
   m.doc() = "Late-bound access to the Tavix controls (the extension under the tavix package).";
 
   py::class_<Member>(m, "Member", "A method of a control, bound to it.")
-      .def(
-          "__call__",
-          [](const Member& self, const py::args& args, const py::kwargs& kwargs) {
-            return self.core->call(*self.info, args, kwargs);
-          })
+      .def("__call__",
+           [](const Member& self, const py::args& args, const py::kwargs& kwargs) {
+             return self.core->call(*self.info, args, kwargs);
+           })
       .def_property_readonly("name", [](const Member& self) { return self.info->name; })
       .def_property_readonly("signature", [](const Member& self) { return describe(*self.info); })
       .def("__repr__", [](const Member& self) { return "<member " + describe(*self.info) + ">"; });
@@ -147,13 +146,12 @@ callbacks given to on(); automation errors raise tavix.errors exceptions.
             return out;
           },
           "Every member's name and what it takes.")
-      .def_property_readonly(
-          "events",
-          [](const ControlCore& c) {
-            py::list out;
-            for (const auto& e : c.typeInfo().events) out.append(e.name);
-            return out;
-          })
+      .def_property_readonly("events",
+                             [](const ControlCore& c) {
+                               py::list out;
+                               for (const auto& e : c.typeInfo().events) out.append(e.name);
+                               return out;
+                             })
       .def("simulated_outputs", &ControlCore::simulatedOutputs,
            "What the simulated unit puts on its terminals, in one line; None without one.")
       .def_readwrite("stop_request", &ControlCore::stopRequest,

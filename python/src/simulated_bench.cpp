@@ -31,7 +31,8 @@ double mainTerminalVolts(sim::SimulatedUnit& unit) {
   if (unit.terminalRelay().path(kMainTerminals) != kVoltsTwoWire) return 0;
   const auto& source = unit.voltageSource();
   for (const auto& r : kDcVoltRanges)
-    if (r.code == source.range()) return static_cast<double>(source.signedDacCode()) / r.countsPerVolt;
+    if (r.code == source.range())
+      return static_cast<double>(source.signedDacCode()) / r.countsPerVolt;
   return 0;
 }
 

@@ -20,7 +20,9 @@ py::module_& datetimeModule() {
   return *module;
 }
 
-py::object epoch() { return datetimeModule().attr("datetime")(kEpochYear, kEpochMonth, kEpochDay); }
+py::object epoch() {
+  return datetimeModule().attr("datetime")(kEpochYear, kEpochMonth, kEpochDay);
+}
 
 std::optional<Variant> fromDate(py::handle value) {
   py::module_& dt = datetimeModule();
