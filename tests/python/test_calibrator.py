@@ -139,3 +139,27 @@ def test_a_device_that_is_not_there_raises_a_result_error(make):
     with pytest.raises(tavix.ResultError) as raised:
         make(device="/nonexistent/tty")
     assert raised.value.code != 0 and raised.value.text
+
+
+# A program that leaves its calibrator on and ends; its own exit handler, registered before
+# tavix was imported, runs after the package's.
+LEFT_ON_PROGRAM = textwrap.dedent("""
+    import atexit
+    held = {}
+    atexit.register(lambda: print(held["cal"].closed, held["cal"].control.simulated_outputs()))
+    import tavix
+    held["cal"] = cal = tavix.Calibrator(simulate=True, virtual_time=True)
+    cal.select(tavix.Function.DC_VOLTS, range=4)
+    cal.set_output(5)
+    print(cal.control.simulated_outputs(), flush=True)
+""")
+
+
+def test_a_calibrator_left_on_is_switched_off_when_the_interpreter_exits():
+    done = subprocess.run([PYTHON, "-c", LEFT_ON_PROGRAM], env=child_environment(),
+                          capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    on, at_exit = done.stdout.splitlines()
+    assert "terminals=connected" in on
+    assert at_exit.startswith("True ")
+    assert_nothing_on(at_exit)
