@@ -14,8 +14,11 @@ output value is a property in the function's unit; the range is the lowest whose
 the value.
 """
 
-from pymeasure.adapters import Adapter
-from pymeasure.instruments import Instrument
+try:
+    from pymeasure.adapters import Adapter
+    from pymeasure.instruments import Instrument
+except ImportError as missing:
+    raise ImportError("tavix.pymeasure needs PyMeasure (Debian: python3-pymeasure)") from missing
 
 from .calibrator import Calibrator
 from .codes import Function
