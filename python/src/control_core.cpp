@@ -47,17 +47,6 @@ std::string typeText(VarType t) {
   return automation::typeName(t);
 }
 
-std::string signatureOf(const MemberInfo& m) {
-  std::string s = m.name + "(";
-  for (size_t i = 0; i < m.params.size(); ++i) {
-    const auto& p = m.params[i];
-    s += (i ? ", " : "") + p.name + ": " + typeText(p.type);
-    if (p.byRef) s += " in/out";
-    if (p.optional) s += " = " + p.defaultValue.text();
-  }
-  return s + ")";
-}
-
 // Depth of calls and pumps under way, kept right also when a call ends by an exception.
 class Depth {
  public:
@@ -76,6 +65,19 @@ void raiseAutomationError(int number, const std::string& description, const std:
   py::object cls = errors().attr("exception_for")(number);
   PyErr_SetObject(cls.ptr(), cls(number, description, where).ptr());
   throw py::error_already_set();
+}
+
+std::string memberSignature(const MemberInfo& m) {
+  if (m.kind == MemberKind::Property) return m.name + ": property " + typeText(m.type);
+  std::string s = m.name + "(";
+  for (size_t i = 0; i < m.params.size(); ++i) {
+    const auto& p = m.params[i];
+    s += (i ? ", " : "") + p.name + ": " + typeText(p.type);
+    if (p.byRef) s += " in/out";
+    if (p.optional) s += " = " + p.defaultValue.text();
+  }
+  s += ")";
+  return m.type == VarType::Empty ? s : s + " -> " + typeText(m.type);
 }
 
 ControlCore::ControlCore(const std::string& progId, bool simulate, bool virtualTime,
@@ -188,7 +190,7 @@ py::object ControlCore::call(const MemberInfo& m, const py::args& args, const py
   if (args.size() > n)
     raiseAutomationError(automation::kErrWrongArgumentCount,
                          "takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") + " (" +
-                             std::to_string(args.size()) + " given): " + signatureOf(m),
+                             std::to_string(args.size()) + " given): " + memberSignature(m),
                          where);
   std::vector<py::handle> given(n);
   for (size_t i = 0; i < args.size(); ++i) given[i] = args[i];
@@ -199,7 +201,7 @@ py::object ControlCore::call(const MemberInfo& m, const py::args& args, const py
     });
     if (p == m.params.end())
       raiseAutomationError(automation::kErrWrongArgumentCount,
-                           "has no argument " + name + ": " + signatureOf(m), where);
+                           "has no argument " + name + ": " + memberSignature(m), where);
     size_t i = static_cast<size_t>(p - m.params.begin());
     if (given[i])
       raiseAutomationError(automation::kErrWrongArgumentCount,
@@ -217,7 +219,7 @@ py::object ControlCore::call(const MemberInfo& m, const py::args& args, const py
         packed[i] = p.defaultValue;
       else
         raiseAutomationError(automation::kErrArgumentNotOptional,
-                             "missing argument " + p.name + ": " + signatureOf(m), where);
+                             "missing argument " + p.name + ": " + memberSignature(m), where);
       continue;
     }
     std::string why;

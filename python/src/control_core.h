@@ -104,6 +104,10 @@ class ControlCore {
   std::map<automation::DispId, pybind11::object> resultTuples_;
 };
 
+// "TerminalGetOutput(TermCode: Byte, fdOutput: Double in/out) -> Byte"; a property as
+// "Connected: property Boolean".
+std::string memberSignature(const automation::MemberInfo& m);
+
 // Raises the Python exception for automation error `number` (tavix.errors), naming `where`.
 [[noreturn]] void raiseAutomationError(int number, const std::string& description,
                                        const std::string& where);

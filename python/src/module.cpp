@@ -19,17 +19,6 @@ struct Member {
   const automation::MemberInfo* info;
 };
 
-std::string describe(const automation::MemberInfo& m) {
-  std::string s = m.name + "(";
-  for (size_t i = 0; i < m.params.size(); ++i) {
-    const auto& p = m.params[i];
-    s += (i ? ", " : "") + p.name;
-    if (p.byRef) s += " [in/out]";
-    if (p.optional) s += "=" + p.defaultValue.text();
-  }
-  return s + ") -> " + automation::typeName(m.type);
-}
-
 bool isDunder(const std::string& name) {
   return name.size() > 4 && name.compare(0, 2, "__") == 0;
 }
@@ -89,8 +78,11 @@ PYBIND11_MODULE(_tavix, m) {
              return self.core->call(*self.info, args, kwargs);
            })
       .def_property_readonly("name", [](const Member& self) { return self.info->name; })
-      .def_property_readonly("signature", [](const Member& self) { return describe(*self.info); })
-      .def("__repr__", [](const Member& self) { return "<member " + describe(*self.info) + ">"; });
+      .def_property_readonly(
+          "signature", [](const Member& self) { return tavixpy::memberSignature(*self.info); })
+      .def("__repr__", [](const Member& self) {
+        return "<member " + tavixpy::memberSignature(*self.info) + ">";
+      });
 
   py::class_<ControlCore, std::shared_ptr<ControlCore>>(m, "Control", py::dynamic_attr(), R"(
 Any control, created through the ProgID factory.
@@ -140,9 +132,7 @@ callbacks given to on(); automation errors raise tavix.errors exceptions.
           [](const ControlCore& c) {
             py::dict out;
             for (const auto& mi : c.typeInfo().members)
-              out[py::str(mi.name)] = mi.kind == automation::MemberKind::Property
-                                          ? std::string("property ") + automation::typeName(mi.type)
-                                          : describe(mi);
+              out[py::str(mi.name)] = tavixpy::memberSignature(mi);
             return out;
           },
           "Every member's name and what it takes.")
