@@ -48,7 +48,8 @@ class Hp34401a : public SerialDevice {
   void setTerminator(std::string terminator) { terminator_ = std::move(terminator); }
 
   MeterModel& model() { return model_; }
-  // What the input terminals see.
+  // What the input terminals see; a meter on the simulated unit's terminals is wired to it
+  // instead (meter_wiring.h).
   void setReading(double value) { model_.setReading(value); }
   void setReadingSource(std::function<double()> source) {
     model_.setReadingSource(std::move(source));

@@ -26,6 +26,8 @@ enum : int {
   kErrCalSecured = 702,
   kErrInvalidSecureCode = 703,
   kErrSecureCodeTooLong = 704,
+  kErrCalValueOutOfRange = 706,
+  kErrCalSignalOutOfRange = 707,
 };
 constexpr ErrorRow kErrorTexts[] = {
     {kErrSyntax, "Syntax error"},
@@ -40,6 +42,8 @@ constexpr ErrorRow kErrorTexts[] = {
     {kErrCalSecured, "Cal secured"},
     {kErrInvalidSecureCode, "Invalid secure code"},
     {kErrSecureCodeTooLong, "Secure code too long"},
+    {kErrCalValueOutOfRange, "Cal value out of range"},
+    {kErrCalSignalOutOfRange, "Cal signal measurement out of range"},
 };
 
 const char* errorText(int code) {
@@ -314,9 +318,7 @@ void MeterModel::buildCommandTable() {
       r.answer = "+1";
       return;
     }
-    ++m.calCount_;
-    r.answer = "+0";
-    r.busyUs = kCalibrationUs;
+    m.adjust(r);
   });
   add("CALibration:COUNt", A::Query,
       [](M& m, const ScpiUnit&, Reply& r) { r.answer = meterInteger(m.calCount_); });
@@ -630,6 +632,43 @@ int64_t MeterModel::readingTimeUs() const {
   return kReadingOverheadUs;
 }
 
+std::optional<double> MeterModel::readingRange(double magnitude) {
+  const MeterFunctionInfo& info = meterFunction(function_);
+  MeterSettings& s = settingsOf(function_);
+  const bool ranged = info.kind == ReadingKind::Integrating || info.kind == ReadingKind::AcFilter;
+  if (!ranged) return s.range;
+  if (s.autoRange) {
+    auto fits = std::find_if(info.ranges.begin(), info.ranges.end(),
+                             [&](double r) { return magnitude <= r * kOverrangeFactor; });
+    if (fits == info.ranges.end()) {
+      s.range = info.ranges.back();
+      return std::nullopt;
+    }
+    return *fits;
+  }
+  if (magnitude > s.range * kOverrangeFactor) return std::nullopt;
+  return s.range;
+}
+
+void MeterModel::adjust(Reply& reply) {
+  reply.busyUs = kCalibrationUs;
+  if (inputs_) {
+    // The adjustment is made on the range the calibration value asks for.
+    const std::optional<double> range = readingRange(std::fabs(calValue_));
+    std::optional<MeterErrors::Refusal> refused = MeterErrors::Refusal::ValueOutOfRange;
+    if (range) refused = accuracy_.adjust(function_, *range, inputs_(function_), calValue_);
+    if (refused) {
+      pushError(*refused == MeterErrors::Refusal::ValueOutOfRange ? kErrCalValueOutOfRange
+                                                                  : kErrCalSignalOutOfRange);
+      reply.answer = "+1";
+      return;
+    }
+  }
+  ++calCount_;
+  reply.answer = "+0";
+  if (adjusted_) adjusted_();
+}
+
 void MeterModel::takeReading(Reply& reply) {
   if (triggerSource_ == "BUS") {
     pushError(kErrTriggerDeadlock);
@@ -637,25 +676,20 @@ void MeterModel::takeReading(Reply& reply) {
   }
   if (triggerSource_ == "EXT") return;  // waits for a trigger that never comes
 
-  const MeterFunctionInfo& info = meterFunction(function_);
   MeterSettings& s = settingsOf(function_);
-  double value = source_ ? source_() : 0.0;
+  double value = inputs_ ? inputs_(function_) : source_ ? source_() : 0.0;
   bool overload = !std::isfinite(value);
-  const bool ranged = info.kind == ReadingKind::Integrating || info.kind == ReadingKind::AcFilter;
-  if (ranged && !overload) {
-    const double magnitude = std::fabs(value);
-    if (s.autoRange) {
-      auto fits = std::find_if(info.ranges.begin(), info.ranges.end(),
-                               [&](double r) { return magnitude <= r * kOverrangeFactor; });
-      if (fits == info.ranges.end()) {
-        overload = true;
-        s.range = info.ranges.back();
-      } else {
-        s.range = *fits;
-      }
-    } else if (magnitude > s.range * kOverrangeFactor) {
-      overload = true;
-    }
+  if (!overload) {
+    const std::optional<double> range = readingRange(std::fabs(value));
+    overload = !range;
+    s.range = range.value_or(s.range);
+  }
+  if (!overload && inputs_) {
+    value = accuracy_.reading(function_, s.range, value);
+    // The display has as many digits as the resolution gives (+0.0: no negative zero).
+    const MeterFunctionInfo& info = meterFunction(function_);
+    if (info.kind == ReadingKind::Integrating || info.kind == ReadingKind::AcFilter)
+      value = std::round(value / s.resolution()) * s.resolution() + 0.0;
   }
   if (overload) {
     value = std::signbit(value) ? -kOverload : kOverload;

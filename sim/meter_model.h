@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sim/meter_errors.h"
 #include "sim/meter_functions.h"
 #include "sim/meter_scpi.h"
 
@@ -58,6 +60,16 @@ class MeterModel {
   void setReading(double value) {
     source_ = [value] { return value; };
   }
+  // Wires the inputs to a source of true values per function (infinite for an open input). A
+  // wired meter reads them with its own errors (meter_errors.h) and its adjustments (CAL?)
+  // correct them; one that is not wired reads its reading source as it is and CAL? only counts.
+  void setInputs(std::function<double(MeterFunction)> inputs) { inputs_ = std::move(inputs); }
+  bool wired() const { return static_cast<bool>(inputs_); }
+  MeterErrors& accuracy() { return accuracy_; }
+  const MeterErrors& accuracy() const { return accuracy_; }
+  // Called after each adjustment the meter takes, to keep its state.
+  void setAdjustedHandler(std::function<void()> handler) { adjusted_ = std::move(handler); }
+  void setCalibrationCount(long count) { calCount_ = count; }
 
   // ---- what the meter holds --------------------------------------------------------------
   MeterFunction function() const { return function_; }
@@ -119,9 +131,16 @@ class MeterModel {
   bool applyNplc(const ScpiParam& param, MeterSettings& s);
   std::string configurationText() const;
   void takeReading(Reply& reply);
+  // The range a reading of `magnitude` uses with the present settings; nothing when it
+  // overloads the meter.
+  std::optional<double> readingRange(double magnitude);
+  void adjust(Reply& reply);
 
   std::vector<Row> rows_;
   std::function<double()> source_;
+  std::function<double(MeterFunction)> inputs_;
+  std::function<void()> adjusted_;
+  MeterErrors accuracy_;
 
   MeterFunction function_ = MeterFunction::DcVolts;
   MeterSettings settings_[kMeterFunctionCount];

@@ -31,6 +31,8 @@
 #include "platform/event_loop.h"
 #include "sim/bus_controller.h"
 #include "sim/hp34401a.h"
+#include "sim/meter_state_file.h"
+#include "sim/meter_wiring.h"
 #include "sim/simulated_unit.h"
 
 namespace {
@@ -46,8 +48,14 @@ constexpr const char* kUsage =
     "  --wire-timing    replies take the time their bytes need on the wire\n"
     "  --baud N         the baud rate for --wire-timing (default 115200)\n"
     "  --meter          also serve the simulated HP34401A multimeter (9600,n,8,2) on a\n"
-    "                   pseudo-terminal of its own; its path is the next line of output\n"
+    "                   pseudo-terminal of its own; its path is the next line of output.\n"
+    "                   It measures the unit: HI/LO on terminals 1 and 2 (four-wire on 3),\n"
+    "                   the current input on terminals 1, 2 and 4\n"
     "  --meter-log FILE append every SCPI line the multimeter receives, one per line\n"
+    "  --meter-state FILE  keep the multimeter's adjustments and calibration count in FILE\n"
+    "                   (default: for the simulator's lifetime only)\n"
+    "  --meter-seed N   seed of the multimeter's reading noise (default 34401)\n"
+    "  --meter-error-scale X  multiply the multimeter's errors and noise by X (default 1)\n"
     "  --report         on exit, print what reaches the unit's terminals in one line\n"
     "  --help           show this text\n";
 
@@ -62,6 +70,9 @@ struct Options {
   bool help = false;
   bool meter = false;
   std::string meterLogPath;
+  std::string meterStatePath;
+  uint64_t meterSeed = sim::MeterErrors::kDefaultSeed;
+  double meterErrorScale = 1;
   bool report = false;
 };
 
@@ -88,6 +99,32 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* why) {
       const char* path = value();
       if (!path) return std::nullopt;
       options.meterLogPath = path;
+    } else if (arg == "--meter-state") {
+      const char* path = value();
+      if (!path) return std::nullopt;
+      options.meterStatePath = path;
+    } else if (arg == "--meter-seed") {
+      const char* text = value();
+      if (!text) return std::nullopt;
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long seed = std::strtoull(text, &end, 10);
+      if (errno != 0 || end == text || *end != '\0' || text[0] == '-') {
+        *why = "invalid seed: " + std::string(text);
+        return std::nullopt;
+      }
+      options.meterSeed = seed;
+    } else if (arg == "--meter-error-scale") {
+      const char* text = value();
+      if (!text) return std::nullopt;
+      char* end = nullptr;
+      errno = 0;
+      const double scale = std::strtod(text, &end);
+      if (errno != 0 || end == text || *end != '\0' || !(scale >= 0 && scale <= 1e6)) {
+        *why = "invalid error scale: " + std::string(text);
+        return std::nullopt;
+      }
+      options.meterErrorScale = scale;
     } else if (arg == "--log") {
       const char* path = value();
       if (!path) return std::nullopt;
@@ -381,13 +418,27 @@ struct MeterService {
   Served served;
 };
 
+// The multimeter measures `unit`, which outlives it.
 std::optional<MeterService> serveMeter(platform::EventLoop& loop, const Options& options,
-                                       std::string* why) {
+                                       sim::SimulatedUnit& unit, std::string* why) {
   MeterService service;
   service.meter = std::make_unique<sim::Hp34401a>(loop.clock());
   sim::Hp34401a& meter = *service.meter;
   meter.setLineRecordLimit(0);
   meter.setWireTiming(options.wireTiming);
+  sim::wireMeterToUnit(meter, unit);
+  sim::MeterModel& model = meter.model();
+  model.accuracy().setSeed(options.meterSeed);
+  model.accuracy().setScale(options.meterErrorScale);
+  if (!options.meterStatePath.empty()) {
+    if (!sim::loadMeterState(options.meterStatePath, model, why)) return std::nullopt;
+    // A state that cannot be written is said at once; the meter goes on with it in memory.
+    model.setAdjustedHandler([&model, path = options.meterStatePath] {
+      std::string failure;
+      if (!sim::saveMeterState(path, model, &failure))
+        std::cerr << "tavix-sim: " << failure << "\n";
+    });
+  }
   auto setLog = [&meter](LineSink sink) { meter.setLineLog(std::move(sink)); };
   if (!serve(loop, meter, options.meterLogPath, setLog, service.served, why)) return std::nullopt;
   return service;
@@ -422,7 +473,7 @@ int main(int argc, char** argv) {
   std::cout << busController->served.endpoint->slavePath() << std::endl;
   std::optional<MeterService> meter;
   if (options->meter) {
-    meter = serveMeter(loop, *options, &why);
+    meter = serveMeter(loop, *options, *busController->unit, &why);
     if (!meter) {
       std::cerr << "tavix-sim: " << why << "\n";
       return 1;
