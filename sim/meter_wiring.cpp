@@ -23,6 +23,12 @@ constexpr uint8_t kPathCalibrationVolts = 9;
 
 constexpr double kOpen = std::numeric_limits<double>::infinity();
 
+// High-voltage board ranges 2 and 3 are alternating; before firmware 3 the board amplifies its
+// top ranges (source range codes 8 and 26) twice as much as the source's scale assumes.
+constexpr uint8_t kFirstAcHighVoltageRange = 2;
+constexpr uint8_t kFullRangeHighVoltageFirmware = 3;
+constexpr uint8_t kTopHighVoltageSourceRanges[] = {8, 26};
+
 struct Signal {
   enum class Kind { None, Volts, Amps, Ohms } kind = Kind::None;
   double value = 0;
@@ -39,6 +45,17 @@ Signal sourceSignal(SimulatedUnit& unit, Signal::Kind kind, bool ac) {
   return s;
 }
 
+// The synthesiser drives the high-voltage converter for DC too: the board's range says which.
+Signal highVoltageSignal(SimulatedUnit& unit) {
+  const HighVoltageBoard& hv = unit.highVoltage();
+  if (!hv.outputOn() || hv.tripped()) return {};
+  Signal s = sourceSignal(unit, Signal::Kind::Volts, hv.rangeCode() >= kFirstAcHighVoltageRange);
+  const uint8_t sourceRange = unit.voltageSource().range();
+  for (uint8_t top : kTopHighVoltageSourceRanges)
+    if (sourceRange == top && hv.identity().major < kFullRangeHighVoltageFirmware) s.value *= 2;
+  return s;
+}
+
 // What the HI / LO input sees.
 Signal voltsInput(SimulatedUnit& unit) {
   const bool ac = unit.acSynthesiser().outputOn();
@@ -51,8 +68,7 @@ Signal voltsInput(SimulatedUnit& unit) {
       case kPathCalibrationVolts:
         return sourceSignal(unit, Signal::Kind::Volts, ac);
       case kPathHighVolts:
-        if (!unit.highVoltage().outputOn() || unit.highVoltage().tripped()) return {};
-        return sourceSignal(unit, Signal::Kind::Volts, ac);
+        return highVoltageSignal(unit);
       case kPathResistance: {
         const std::optional<double> ohms = unit.resistance().actualOhms();
         return {Signal::Kind::Ohms, ohms ? *ohms : kOpen, false, 0};
