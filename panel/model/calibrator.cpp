@@ -1,8 +1,6 @@
 #include "panel/model/calibrator.h"
 
-#include <array>
 #include <cmath>
-#include <limits>
 
 #include "panel/model/function_table.h"
 #include "panel/model/numbers.h"
@@ -12,66 +10,7 @@ namespace panel {
 namespace {
 
 constexpr char kModule[] = "modCalibrator";
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// The terminal a switch moves to: a fixed one, the base function's, or the present one.
-constexpr uint8_t kBaseTerminal = 0;
-constexpr uint8_t kSameTerminal = 255;
-
-enum class FreqRule { Any, Above20k, UpTo20k };
-
 using F = Function;
-
-// The moves of automatic switching: from any of the present functions, for a value in the
-// window, to another function (or back to the base one) and terminal.
-using Family = std::array<F, 3>;  // NoFunction fills
-constexpr F kNone = F::NoFunction;
-constexpr Family kDcVolts{F::DcVolts2Wire, F::DcVolts4Wire};
-constexpr Family kAcVolts{F::AcVolts2Wire, F::AcVolts4Wire, F::AcVoltsHiFreq};
-constexpr Family kDcCurrents{F::DcLowCurrent, F::DcCurrent2A, F::DcCurrent20A};
-constexpr Family kAcCurrents{F::AcLowCurrent, F::AcCurrent2A, F::AcCurrent20A};
-
-struct SwitchRow {
-  Family from;
-  double above;  // v > above
-  double upTo;   // v <= upTo
-  FreqRule freq;
-  F function;  // NoFunction: the base
-  uint8_t terminal;
-};
-
-constexpr SwitchRow kSwitchRows[] = {
-    {kDcVolts, 22, kInf, FreqRule::Any, F::DcHighVolts, 1},
-    {{F::DcHighVolts}, -kInf, 22, FreqRule::Any, kNone, kBaseTerminal},
-    {kAcVolts, 20.2, kInf, FreqRule::Any, F::AcHighVolts, 1},
-    {kAcVolts, -kInf, 20.2, FreqRule::Above20k, F::AcVoltsHiFreq, 10},
-    {kAcVolts, -kInf, 20.2, FreqRule::UpTo20k, F::AcVolts2Wire, 1},
-    {{F::AcHighVolts}, -kInf, 20.2, FreqRule::Any, kNone, kBaseTerminal},
-    {kDcCurrents, -kInf, 0.22, FreqRule::Any, kNone, kBaseTerminal},
-    {kDcCurrents, 0.22, 2.2, FreqRule::Any, F::DcCurrent2A, 4},
-    {kDcCurrents, 2.2, kInf, FreqRule::Any, F::DcCurrent20A, 4},
-    {kAcCurrents, -kInf, 0.22, FreqRule::Any, kNone, kBaseTerminal},
-    {kAcCurrents, 0.22, 2.2, FreqRule::Any, F::AcCurrent2A, 4},
-    {kAcCurrents, 2.2, kInf, FreqRule::Any, F::AcCurrent20A, 4},
-    {{F::Amplitude}, 22, kInf, FreqRule::Any, F::AmplitudeHighVolts, kSameTerminal},
-    {{F::AmplitudeHighVolts}, -kInf, 22, FreqRule::Any, F::Amplitude, kSameTerminal},
-};
-
-// What the scope generators really produce for a value sent.
-struct ActualValue {
-  double limit;
-  double actual;
-};
-constexpr ActualValue kActualFrequencies[] = {
-    // function 30: v < limit
-    {0.11, 0.0999617}, {0.21, 0.1999237}, {0.51, 0.49999225}, {1.1, 0.999985},
-    {2.1, 1.999972},   {5.1, 4.999936},   {10.1, 9.9999},
-};
-constexpr ActualValue kActualPeriods[] = {
-    // function 31: v > limit
-    {9.9, 9.54437}, {4.9, 5.0529},    {1.9, 1.99766},
-    {0.9, 0.99883}, {0.49, 0.499415}, {0.19, 0.200232},
-};
 
 constexpr uint32_t kSettleAfterSelectMs = 600;
 constexpr double kSelectACFreq = 200;
@@ -80,17 +19,6 @@ constexpr int32_t kDevPPMLimit = 99999;
 
 bool has(uint8_t function, FunctionFlag flag) {
   return functionFacts(function).has(flag);
-}
-
-double actualScopeValue(uint8_t function, double v) {
-  if (function == code(F::Frequency100MHz)) {
-    for (const ActualValue& a : kActualFrequencies)
-      if (v < a.limit) return a.actual;
-  } else {
-    for (const ActualValue& a : kActualPeriods)
-      if (v > a.limit) return a.actual;
-  }
-  return v;
 }
 
 // Restores a value when the scope ends.
@@ -119,6 +47,10 @@ void Calibrator::report(const char* routine, int code, std::string_view descript
   report_.unexpected(kModule, routine, code, description);
 }
 
+void Calibrator::report(const ReportedFault& fault) {
+  report(fault.routine, fault.code, fault.description);
+}
+
 // ---- state and conversions ----------------------------------------------------------------
 
 void Calibrator::gsInitialiseCalibratorVars() {
@@ -140,30 +72,13 @@ void Calibrator::gsInitialiseCalibratorVars() {
 }
 
 int16_t Calibrator::gfConvertToSensibleUnits(double value, double& scaled, std::string& units) {
-  const OutputState& s = state_;
-  if (s.gFunction == 0 || !tables_.hasFunction(s.gFunction)) {
-    report("gfConvertToSensibleUnits", kReportOutOfRange,
-           "No function " + std::to_string(s.gFunction));
+  DisplayValue shown = displayValue(tables_, state_.gFunction, state_.gRange, value);
+  if (shown.fault) {
+    report(*shown.fault);
     return kError;
   }
-  if (s.gRange < 1 || s.gRange > kMaxRangeNumber) {
-    report("gfConvertToSensibleUnits", kReportOutOfRange, "No range " + std::to_string(s.gRange));
-    return kError;
-  }
-  if (!std::isfinite(value)) {
-    report("gfConvertToSensibleUnits", kReportOverflow, "Overflow");
-    return kError;
-  }
-  const double displayScale = tables_.range(s.gFunction, s.gRange).DisplayScale;
-  const auto factor = sensibleFactor(s.gFunction, value, displayScale);
-  if (!factor) {
-    report("gfConvertToSensibleUnits", kReportInvalidArgument,
-           formatGeneral(value) + " cannot be shown in " + tables_.function(s.gFunction).BaseUnit);
-    return kError;
-  }
-  const double f = *factor != 0 ? *factor : 1;
-  scaled = value / f;
-  units = prefixFor(f) + tables_.function(s.gFunction).BaseUnit;
+  scaled = shown.scaled;
+  units = std::move(shown.units);
   return kNoError;
 }
 
@@ -233,36 +148,19 @@ int16_t Calibrator::gfSelectFunction(uint8_t code, int16_t scopeMode) {
 
 // ---- setting a value ----------------------------------------------------------------------
 
-Calibrator::Switch Calibrator::switchFor(double v) const {
-  const OutputState& s = state_;
-  const double f = std::fabs(s.gACFreq);
-  for (const SwitchRow& row : kSwitchRows) {
-    bool from = false;
-    for (F f : row.from) from = from || (f != kNone && code(f) == s.gFunction);
-    if (!from || !(v > row.above && v <= row.upTo)) continue;
-    if (row.freq == FreqRule::Above20k && !(f > 20000)) continue;
-    if (row.freq == FreqRule::UpTo20k && !(f <= 20000)) continue;
-    if (row.function == kNone) return {s.gBaseFunction, s.gBaseTerminal};
-    return {code(row.function), row.terminal == kSameTerminal ? s.gTerminal : row.terminal};
-  }
-  return {s.gFunction, s.gTerminal};
-}
-
-bool Calibrator::largeStep(uint8_t function, double newValue, double presentValue) const {
-  if (newValue == 0) return false;
-  const double n = std::fabs(newValue);
-  const double o = std::fabs(presentValue);
-  const bool bigChange = std::fabs(newValue - presentValue) > o * 10 / 100;
-  const double confirmAbove = functionFacts(function).confirmAbove;
-  return confirmAbove != 0 && n >= confirmAbove && bigChange;
-}
-
 bool Calibrator::confirm(const InterlockRequest& request) {
   host_.setBusyPointer(false);
   const bool ok = host_.confirmOutput(request);
   host_.pumpMessages();
   host_.setBusyPointer(true);
   return ok;
+}
+
+void Calibrator::terminalOffBetween(uint8_t terminal, uint8_t function) {
+  // A fault the terminal raises while it goes off belongs to neither function.
+  Restore<uint8_t> held(state_.gFunction, function);
+  state_.gFunction = 0;
+  hw_.hwTerminalOff(terminal);
 }
 
 int16_t Calibrator::gfSetOutputValue(double newValue, bool& changed) {
@@ -276,164 +174,136 @@ int16_t Calibrator::setOutputValue(double newValue, bool& changed, int32_t undoD
   changed = false;
   applied = false;
   lastChanged_ = false;
-  if (std::isnan(newValue)) {
-    report("gfSetOutputValue", kReportOverflow, "The value is not a number");
-    return kError;
+  const OutputPlan plan = planOutput(s, tables_, newValue, separator_);
+  if (plan.refusal == Refusal::Untouched) {
+    if (plan.fault) report(*plan.fault);
+    return plan.result;
   }
-  if (std::isinf(newValue)) return kOverRange;
-
-  // 1. The previous state, and its nominal value in base units.
-  const double prevValue = s.gOutputValue;
-  const std::string prevUnits = s.gOutputUnits;
-  const uint8_t prevTerminal = s.gTerminal, prevRange = s.gRange, prevFunction = s.gFunction;
-  double prevBase = 0, factor = 1;
-  std::string unit;
-  if (gfConvertToUnifiedValue(prevValue, prevUnits, prevBase, unit, factor) != 0) return kError;
-  const double prevSent = prevBase + (undoDevPPM / 1'000'000.0) * prevBase;
+  // The previous output goes back with the deviation that was in force before the caller
+  // changed it.
+  const double previousSent = plan.presentBase + (undoDevPPM / 1'000'000.0) * plan.presentBase;
+  const UndoPoint before{s.gOutputValue, s.gOutputUnits, s.gTerminal,
+                         s.gRange,       s.gFunction,    previousSent};
 
   host_.setBusyPointer(true);
-  int16_t result = kNoError;
-  uint8_t finalAnswer = kDriverOk;
-  // 2. Large-step confirmation.
-  bool needConfirm = largeStep(prevFunction, newValue, prevBase);
+  const Applied outcome = applyPlan(plan, changed);
+  if (outcome.kind != Applied::Done) return undoOutput(before, outcome, changed);
+  applied = true;
+  lastChanged_ = changed;
+  host_.setBusyPointer(false);
+  return kNoError;
+}
 
-  do {
-    // 3. Display units.
+Calibrator::Applied Calibrator::applyPlan(const OutputPlan& plan, bool& changed) {
+  OutputState& s = state_;
+  // The model holds the new value while it is set; an undo puts the previous one back.
+  if (!plan.shownUnits.empty()) {
+    s.gOutputValue = plan.shownValue;
+    s.gOutputUnits = plan.shownUnits;
+  }
+  if (plan.refusal == Refusal::AtStart) {
+    if (plan.fault) report(*plan.fault);
+    return {Applied::Refused, plan.result};
+  }
+
+  if (plan.movesFunction) {
+    changed = true;
+    terminalOffBetween(s.gTerminal, plan.function);
+    if (plan.movesTerminals) {
+      s.gTerminal = plan.terminal;
+      if (plan.confirmTerminals) {
+        hw_.hwShowTerminalState(s.gTerminal);
+        if (!confirm({true, plan.shownOutput, hw_.hwGetTerminalName(s.gTerminal)}))
+          return {Applied::MoveCancelled};
+      }
+    }
+    hw_.hwSetTerminalFunction(s.gTerminal, s.gFunction);
+    s.gRange = 1;
+    if (plan.frequencyAfterMove) gfSetACFrequency(s.gACFreq, s.gACFreqUnits, s.gTerminal);
+  }
+
+  if (plan.confirmLargeStep) {
+    changed = true;
+    if (!confirm({false, plan.shownOutput, hw_.hwGetTerminalName(s.gTerminal)}))
+      return {Applied::StepCancelled};
+  }
+
+  if (plan.refusal == Refusal::NoRange) return {Applied::Refused, plan.result};
+  // A range changes at zero output.
+  if (plan.movesRange) {
+    changed = true;
+    s.gRange = plan.range;
+    hw_.hwSetOutput(s.gTerminal, 0, true, true);
+    hw_.hwSetTerminalRange(s.gTerminal, tables_.range(s.gFunction, plan.range).RangeCode);
+    if (plan.frequencyAfterRange) gfSetACFrequency(s.gACFreq, s.gACFreqUnits, s.gTerminal);
+  }
+
+  const uint8_t answer = hw_.hwSetOutput(s.gTerminal, plan.send, true, false);
+  if (answer != kDriverOk) return {Applied::Refused, kError, answer};
+
+  // The scope generators show what they really produce.
+  if (plan.actual) {
     double scaled = 0;
     std::string units;
-    result = gfConvertToSensibleUnits(newValue, scaled, units);
-    if (result != kNoError) break;
-    s.gOutputValue = scaled;
-    s.gOutputUnits = units;
-    const std::string shownOutput = formatGeneral(scaled, separator_) + units;
-
-    // 4. The value to send: deviated, base units.
-    double v = 0;
-    result = gfConvertToUnifiedValue(gfGetDeviatedOutputValue(), s.gOutputUnits, v, unit, factor);
-    if (result != kNoError) break;
-    if (!std::isfinite(v)) {
-      result = kOverRange;
-      break;
+    if (gfConvertToSensibleUnits(*plan.actual, scaled, units) == kNoError) {
+      s.gOutputValue = scaled;
+      s.gOutputUnits = units;
     }
-
-    // 5, 6. Another function, perhaps on other terminals.
-    const Switch to = switchFor(std::fabs(v));
-    if (to.function != s.gFunction) {
-      changed = true;
-      {
-        Restore<uint8_t> held(s.gFunction, to.function);
-        s.gFunction = 0;
-        hw_.hwTerminalOff(s.gTerminal);
-      }
-      if (to.terminal != s.gTerminal) {
-        s.gTerminal = to.terminal;
-        if (newValue != 0) {
-          hw_.hwShowTerminalState(s.gTerminal);
-          if (!confirm({true, shownOutput, hw_.hwGetTerminalName(s.gTerminal)})) {
-            s.gTerminal = prevTerminal;
-            s.gFunction = prevFunction;
-            s.gRange = prevRange;
-            hw_.hwSetTerminalFunction(s.gTerminal, s.gFunction);
-            hw_.hwSetTerminalRange(s.gTerminal, tables_.range(prevFunction, prevRange).RangeCode);
-            hw_.hwSetOutput(s.gTerminal, prevSent, true, false);
-            result = kNoError;
-            break;
-          }
-          needConfirm = false;
-        }
-      }
-      hw_.hwSetTerminalFunction(s.gTerminal, s.gFunction);
-      s.gRange = 1;
-      if (has(s.gFunction, kFlagAcFrequency))
-        gfSetACFrequency(s.gACFreq, s.gACFreqUnits, s.gTerminal);
-    }
-
-    // 7. Large step.
-    if (needConfirm) {
-      changed = true;
-      if (!confirm({false, shownOutput, hw_.hwGetTerminalName(s.gTerminal)})) {
-        result = kNoError;
-        break;
-      }
-    }
-
-    // 8. The lowest range that holds the value.
-    const FunctionDef& def = tables_.function(s.gFunction);
-    const double c = def.SignedRanges ? v : std::fabs(v);
-    uint8_t r = 0;
-    for (uint8_t i = 1; i <= def.RangeCount; ++i) {
-      if (tables_.range(s.gFunction, i).FullScale >= c) {
-        r = i;
-        break;
-      }
-    }
-    if (r == 0) {
-      result = kOverRange;
-      break;
-    }
-
-    // 9. A range change happens at zero output.
-    if (r != s.gRange) {
-      changed = true;
-      s.gRange = r;
-      hw_.hwSetOutput(s.gTerminal, 0, true, true);
-      hw_.hwSetTerminalRange(s.gTerminal, tables_.range(s.gFunction, r).RangeCode);
-      if (has(s.gFunction, kFlagFrequencyPerRange))
-        gfSetACFrequency(s.gACFreq, s.gACFreqUnits, s.gTerminal);
-    }
-
-    // 10. The output itself.
-    finalAnswer = hw_.hwSetOutput(s.gTerminal, v, true, false);
-    if (finalAnswer != kDriverOk) {
-      result = kError;
-      break;
-    }
-
-    // 11. The scope generators report what they really produce.
-    if (s.gFunction == code(F::Frequency100MHz) || s.gFunction == code(F::Period100MHz)) {
-      double actualScaled = 0;
-      std::string actualUnits;
-      if (gfConvertToSensibleUnits(actualScopeValue(s.gFunction, v), actualScaled, actualUnits) ==
-          kNoError) {
-        s.gOutputValue = actualScaled;
-        s.gOutputUnits = actualUnits;
-      }
-    }
-    applied = true;
-    lastChanged_ = changed;
-    host_.setBusyPointer(false);
-    return kNoError;
-  } while (false);
-
-  // 12. Undo.
-  changed = true;
-  s.gOutputValue = prevValue;
-  s.gOutputUnits = prevUnits;
-  const bool moved =
-      s.gTerminal != prevTerminal || s.gFunction != prevFunction || s.gRange != prevRange;
-  if (finalAnswer == kDriverUserAborted || !s.gOutputReady) {
-    // The operator stopped the ramp, or an output fault switched the output off meanwhile: the
-    // output stays off, and the model says so: the next value selects the function again.
-    s.gOutputValue = 0;
-    s.gOutputReady = false;
-    s.gTerminal = prevTerminal;
-    s.gFunction = prevFunction;
-    s.gRange = prevRange;
-  } else if (moved) {
-    const uint8_t present = s.gTerminal;
-    s.gRange = prevRange;
-    {
-      Restore<uint8_t> held(s.gFunction, prevFunction);
-      s.gFunction = 0;
-      hw_.hwTerminalOff(present);
-    }
-    // The previous terminal is free already: it was switched off when the function moved.
-    s.gTerminal = prevTerminal;
-    hw_.hwSetTerminalFunction(s.gTerminal, s.gFunction);
-    hw_.hwSetTerminalRange(s.gTerminal, tables_.range(prevFunction, prevRange).RangeCode);
-    hw_.hwSetOutput(s.gTerminal, prevSent, true, false);
   }
-  if (finalAnswer == kDriverOutputCancelled) result = kNoError;
+  return {Applied::Done};
+}
+
+// The operator would not have the output on other terminals: the previous function goes back on
+// the previous terminals with its range and value.
+void Calibrator::restoreCancelledMove(const UndoPoint& before) {
+  OutputState& s = state_;
+  s.gTerminal = before.terminal;
+  s.gFunction = before.function;
+  s.gRange = before.range;
+  hw_.hwSetTerminalFunction(s.gTerminal, s.gFunction);
+  hw_.hwSetTerminalRange(s.gTerminal, tables_.range(before.function, before.range).RangeCode);
+  hw_.hwSetOutput(s.gTerminal, before.sent, true, false);
+}
+
+// The operator stopped the ramp, or an output fault switched the output off meanwhile: the
+// output stays off, and the model says so: the next value selects the function again.
+void Calibrator::leaveOutputOff(const UndoPoint& before) {
+  OutputState& s = state_;
+  s.gOutputValue = 0;
+  s.gOutputReady = false;
+  s.gTerminal = before.terminal;
+  s.gFunction = before.function;
+  s.gRange = before.range;
+}
+
+// The new function leaves the terminals it reached, and the previous function, range and value
+// go back on the previous terminals; those are free already, switched off when the function
+// moved.
+void Calibrator::putOutputBack(const UndoPoint& before) {
+  OutputState& s = state_;
+  const uint8_t present = s.gTerminal;
+  s.gRange = before.range;
+  terminalOffBetween(present, before.function);
+  s.gTerminal = before.terminal;
+  hw_.hwSetTerminalFunction(s.gTerminal, s.gFunction);
+  hw_.hwSetTerminalRange(s.gTerminal, tables_.range(before.function, before.range).RangeCode);
+  hw_.hwSetOutput(s.gTerminal, before.sent, true, false);
+}
+
+int16_t Calibrator::undoOutput(const UndoPoint& before, const Applied& applied, bool& changed) {
+  OutputState& s = state_;
+  if (applied.kind == Applied::MoveCancelled) restoreCancelledMove(before);
+  changed = true;
+  s.gOutputValue = before.value;
+  s.gOutputUnits = before.units;
+  const bool moved =
+      s.gTerminal != before.terminal || s.gFunction != before.function || s.gRange != before.range;
+  if (applied.answer == kDriverUserAborted || !s.gOutputReady)
+    leaveOutputOff(before);
+  else if (moved)
+    putOutputBack(before);
+  // The operator cancelled the ramp in the driver's own dialog: nothing to say.
+  const int16_t result = applied.answer == kDriverOutputCancelled ? kNoError : applied.result;
   lastChanged_ = changed;
   host_.setBusyPointer(false);
   return result;

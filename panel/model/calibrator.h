@@ -3,25 +3,11 @@
 // All driver traffic goes through the access layer; the confirmation dialog, the busy pointer
 // and the waits go through the output host.
 //
-// Automatic function switching when a value is set (v = |deviated value| in base units,
-// f = |gACFreq|, "base" = gBaseFunction on gBaseTerminal):
-//
-//   present      condition                       new function, terminal
-//   1, 2         v > 22                          3 on 1
-//   3            v <= 22                         base
-//   4, 5, 32     v > 20.2                        6 on 1
-//   4, 5, 32     v <= 20.2, f > 20000            32 on 10
-//   4, 5, 32     v <= 20.2, f <= 20000           4 on 1
-//   6            v <= 20.2                       base
-//   7, 8, 9      v <= 0.22 / <= 2.2 / above      base / 8 on 4 / 9 on 4
-//   10, 11, 12   v <= 0.22 / <= 2.2 / above      base / 11 on 4 / 12 on 4
-//   21 / 22      v > 22 / v <= 22                22 / 21, terminal unchanged
-//
-// Confirmations (frmInterlock): a move to other terminals with a value other than 0, and a
-// large step: |new| >= 40 V (functions 1-6, 21, 22, 32) or >= 2 A (7-12) with a change of more
-// than 10 % of the present value. A new value of exactly 0 never asks. A cancelled confirmation
-// or a refused output puts function, terminal, range and value back as they were; after an
-// operator's Stop Output (driver answer 61) or an output fault nothing is sent again.
+// Setting a value runs in three parts: a plan (output_plan.h) decides from the present output
+// and the tables where the output goes, what the operator confirms, the range and the value
+// sent; applying it makes the driver calls in order; and when the driver refuses or the
+// operator cancels, the undo puts function, terminal, range and value back as they were. After
+// an operator's Stop Output (driver answer 61) or an output fault nothing is sent again.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +18,7 @@
 #include "panel/model/error_report.h"
 #include "panel/model/instrument_access.h"
 #include "panel/model/output_host.h"
+#include "panel/model/output_plan.h"
 #include "panel/model/output_state.h"
 #include "panel/model/panel_texts.h"
 
@@ -82,18 +69,37 @@ class Calibrator {
   const OutputState& state() const { return state_; }
 
  private:
-  struct Switch {
-    uint8_t function;
-    uint8_t terminal;
+  // What was in force before a value was set, and the value that puts it back on the unit.
+  struct UndoPoint {
+    double value = 0;
+    std::string units;
+    uint8_t terminal = 0;
+    uint8_t range = 0;
+    uint8_t function = 0;
+    double sent = 0;  // deviated, base units
   };
-  Switch switchFor(double v) const;
-  bool largeStep(uint8_t function, double newValue, double presentValue) const;
+  // How far applying a plan got.
+  struct Applied {
+    enum Kind { Done, MoveCancelled, StepCancelled, Refused } kind = Done;
+    int16_t result = kNoError;
+    uint8_t answer = kDriverOk;  // the driver's answer to the output itself
+  };
+
   bool confirm(const InterlockRequest& request);
   // Sets a value; an undo sends the previous value with `undoDevPPM`, the deviation that was in
   // force before the caller changed it. `applied` tells whether the new value reached the unit.
   int16_t setOutputValue(double newValue, bool& changed, int32_t undoDevPPM, bool& applied);
+  Applied applyPlan(const OutputPlan& plan, bool& changed);
+  // The undo, after a cancel or a refusal: the model and the unit as they were before.
+  int16_t undoOutput(const UndoPoint& before, const Applied& applied, bool& changed);
+  void restoreCancelledMove(const UndoPoint& before);
+  void leaveOutputOff(const UndoPoint& before);
+  void putOutputBack(const UndoPoint& before);
+  // Switches `terminal` off with no function named meanwhile; `function` is the one after.
+  void terminalOffBetween(uint8_t terminal, uint8_t function);
   int16_t setNominal(double value);
   void report(const char* routine, int code, std::string_view description);
+  void report(const ReportedFault& fault);
 
   OutputState& state_;
   CalibratorTables& tables_;
