@@ -632,18 +632,15 @@ int64_t MeterModel::readingTimeUs() const {
   return kReadingOverheadUs;
 }
 
-std::optional<double> MeterModel::readingRange(double magnitude) {
+std::optional<double> MeterModel::readingRange(double magnitude) const {
   const MeterFunctionInfo& info = meterFunction(function_);
-  MeterSettings& s = settingsOf(function_);
+  const MeterSettings& s = settings(function_);
   const bool ranged = info.kind == ReadingKind::Integrating || info.kind == ReadingKind::AcFilter;
   if (!ranged) return s.range;
   if (s.autoRange) {
     auto fits = std::find_if(info.ranges.begin(), info.ranges.end(),
                              [&](double r) { return magnitude <= r * kOverrangeFactor; });
-    if (fits == info.ranges.end()) {
-      s.range = info.ranges.back();
-      return std::nullopt;
-    }
+    if (fits == info.ranges.end()) return std::nullopt;
     return *fits;
   }
   if (magnitude > s.range * kOverrangeFactor) return std::nullopt;
@@ -682,7 +679,8 @@ void MeterModel::takeReading(Reply& reply) {
   if (!overload) {
     const std::optional<double> range = readingRange(std::fabs(value));
     overload = !range;
-    s.range = range.value_or(s.range);
+    // Autoranging ends on the top range when even that overloads.
+    s.range = range.value_or(s.autoRange ? meterFunction(function_).ranges.back() : s.range);
   }
   if (!overload && inputs_) {
     value = accuracy_.reading(function_, s.range, value);

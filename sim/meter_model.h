@@ -133,7 +133,7 @@ class MeterModel {
   void takeReading(Reply& reply);
   // The range a reading of `magnitude` uses with the present settings; nothing when it
   // overloads the meter.
-  std::optional<double> readingRange(double magnitude);
+  std::optional<double> readingRange(double magnitude) const;
   void adjust(Reply& reply);
 
   std::vector<Row> rows_;
