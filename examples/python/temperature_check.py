@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""A temperature-simulation check: a type K thermocouple simulated on the main terminals, its
-voltage read by the multimeter and compared with the thermocouple's reference voltages, and a
-Pt100 resistance thermometer simulated on the main and aux terminals, read back from the driver.
+"""A temperature-simulation check: a type K thermocouple simulated on the main terminals and a
+Pt100 resistance thermometer on the main and aux terminals (four-wire), each measured by the
+multimeter and compared with the sensor's reference values.
 
     PYTHONPATH=build/python /usr/bin/python3 examples/python/temperature_check.py
 
@@ -18,12 +18,15 @@ import tempfile
 
 import tavix
 
-# Type K thermocouple voltages against a 0 degC junction (ITS-90 reference tables), in mV.
+# Type K thermocouple voltages against a 0 degC junction (ITS-90 reference tables), in mV; the
+# tolerance is about 0.25 degC.
 TYPE_K_MV = {0: 0.000, 100: 4.096, 200: 8.138, 500: 20.644, 1000: 41.276}
-TYPE_K_TOLERANCE_MV = 0.002
-# Pt100 temperatures; the driver converts them to ohms and back.
-PRT_DEGC = (-50.0, 0.0, 100.0, 400.0)
-PRT_TOLERANCE_DEGC = 0.01
+TYPE_K_TOLERANCE_MV = 0.01
+# Pt100 resistances (IEC 60751), in ohms; the tolerance is about 0.13 degC.
+PT100_OHMS = {-50: 80.306, 0: 100.000, 100: 138.506, 400: 247.092}
+PT100_TOLERANCE_OHMS = 0.05
+# How far the driver's own read-back may be from the temperature set.
+READ_BACK_TOLERANCE_DEGC = 0.01
 
 THERMOCOUPLE_RANGE = 2  # up to about 220 mV
 PRT_RANGE = 3  # up to about 420 ohms
@@ -31,6 +34,7 @@ PRT_RANGE = 3  # up to about 420 ohms
 
 def thermocouple(cal, dmm):
     worst = 0.0
+    good = True
     terminal = cal.select(tavix.Function.THERMOCOUPLE_SIMULATION, range=THERMOCOUPLE_RANGE,
                           terminal=tavix.Terminal.MAIN)
     cal.set_attribute(tavix.TemperatureTable.TYPE_K, terminal)
@@ -40,23 +44,28 @@ def thermocouple(cal, dmm):
         back = cal.set_output(degc, terminal)
         millivolts = dmm.read() * 1000
         worst = max(worst, abs(millivolts - reference))
+        good = good and abs(back - degc) <= READ_BACK_TOLERANCE_DEGC
         print(f"{degc:11.1f} {back:10.3f} {millivolts:10.4f} {reference:10.3f}")
     cal.off(terminal)
-    return worst <= TYPE_K_TOLERANCE_MV
+    return good and worst <= TYPE_K_TOLERANCE_MV
 
 
-def resistance_thermometer(cal):
+def resistance_thermometer(cal, dmm):
     worst = 0.0
+    good = True
     terminal = cal.select(tavix.Function.PRT_SIMULATION, range=PRT_RANGE,
                           terminal=tavix.Terminal.MAIN_AND_AUX)
     cal.set_attribute(tavix.TemperatureTable.PRT, terminal)
-    print(f"{'Pt100 degC':>11} {'read back':>10}")
-    for degc in PRT_DEGC:
+    dmm.set_function(tavix.MeterFunction.RES_4WIRE)
+    print(f"{'Pt100 degC':>11} {'read back':>10} {'meter ohm':>10} {'reference':>10}")
+    for degc, reference in PT100_OHMS.items():
         back = cal.set_output(degc, terminal)
-        worst = max(worst, abs(back - degc))
-        print(f"{degc:11.1f} {back:10.3f}")
+        ohms = dmm.read()
+        worst = max(worst, abs(ohms - reference))
+        good = good and abs(back - degc) <= READ_BACK_TOLERANCE_DEGC
+        print(f"{degc:11.1f} {back:10.3f} {ohms:10.3f} {reference:10.3f}")
     cal.off(terminal)
-    return worst <= PRT_TOLERANCE_DEGC
+    return good and worst <= PT100_TOLERANCE_OHMS
 
 
 def main():
@@ -79,7 +88,7 @@ def main():
                 tavix.Multimeter(simulate=simulate, device=args.meter) as dmm:
             results = {
                 "thermocouple": thermocouple(cal, dmm),
-                "resistance thermometer": resistance_thermometer(cal),
+                "resistance thermometer": resistance_thermometer(cal, dmm),
             }
     for name, good in results.items():
         print(f"{name}: {'within tolerance' if good else 'OUT OF TOLERANCE'}")

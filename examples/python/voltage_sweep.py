@@ -15,9 +15,10 @@ import sys
 
 import tavix
 
-# Volts on DC range 4 (up to 22 V), and how far a reading may be from its setting.
+# Volts on DC range 4 (up to 22 V), and how far a reading may be from its setting (300 ppm of
+# 10 V: the source's and the meter's errors together).
 SETTINGS = (-10.0, -5.0, -1.0, 0.0, 1.0, 5.0, 10.0)
-TOLERANCE = 0.002
+TOLERANCE = 0.003
 
 
 def main():

@@ -1,7 +1,7 @@
-// The simulated bench of a Python program: the multimeter's leads are on the main terminals of
-// the simulated unit made last, so that a reading shows what the calibrator puts out there. The
-// meter sees the DC voltage of the voltage source while the main terminals are connected to its
-// two-wire path, and 0 otherwise.
+// The simulated bench of a Python program: the multimeter's inputs are on the terminals of the
+// simulated unit made last (as sim/meter_wiring.h puts them), so that a reading shows what the
+// calibrator puts out there, with the errors of both. Before any unit is made the meter sees
+// open inputs.
 #pragma once
 
 #include <memory>
@@ -12,12 +12,9 @@
 
 namespace tavixpy {
 
-// A new simulated unit, on `clock`; the meter's leads move to it.
+// A new simulated unit, on `clock`; the meter's inputs move to it.
 std::unique_ptr<sim::SimulatedUnit> makeBenchUnit(platform::Clock& clock);
-// A new simulated multimeter, on `clock`, reading the main terminals of the newest unit.
+// A new simulated multimeter, on `clock`, measuring the terminals of the newest unit.
 std::unique_ptr<platform::LoopbackDevice> makeBenchMeter(platform::Clock& clock);
-
-// What a voltmeter on the main terminals of `unit` reads, in volts.
-double mainTerminalVolts(sim::SimulatedUnit& unit);
 
 }  // namespace tavixpy

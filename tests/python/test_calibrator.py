@@ -27,9 +27,10 @@ def test_an_output_set_is_read_back_by_the_meter(calibrator, meter):
     assert calibrator.function(terminal) == tavix.Function.DC_VOLTS
     assert calibrator.set_output(-7.5) == pytest.approx(-7.5)
     meter.set_function(tavix.MeterFunction.DCV)
-    assert meter.read() == pytest.approx(-7.5, abs=1e-4)
+    # Within the errors of the uncalibrated source and of the meter.
+    assert meter.read() == pytest.approx(-7.5, rel=3e-4)
     calibrator.off(terminal)
-    assert meter.read() == pytest.approx(0, abs=1e-6)
+    assert meter.read() == pytest.approx(0, abs=1e-4)
 
 
 def test_a_non_zero_result_raises_with_the_drivers_text(calibrator):

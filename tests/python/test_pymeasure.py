@@ -27,7 +27,7 @@ def test_a_dc_voltage_source_picks_its_range_and_the_meter_reads_it(meter):
             assert source.voltage == pytest.approx(volts)
             assert source.calibrator.control.TerminalGetRange(source.terminal).RangeCode == \
                 range_code
-            assert meter.read() == pytest.approx(volts, abs=1e-4)
+            assert meter.read() == pytest.approx(volts, rel=3e-4, abs=1e-4)
         with pytest.raises(ValueError):
             source.voltage = 100
         with pytest.raises(NotImplementedError):
