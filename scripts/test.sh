@@ -30,7 +30,13 @@ if [ -f build-asan/CMakeCache.txt ] &&
   ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$compiler\$" build-asan/CMakeCache.txt; then
   rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles
 fi
-scripts/build.sh build-asan "${sanitize[@]}" -DCMAKE_CXX_COMPILER="$compiler"
+# It builds only the unit-test programs and the fuzz targets (with the controls they load): the
+# programs, the panel's GUI tests and the end-to-end tests ran in the first build.
+cmake -G Ninja -S . -B build-asan "${sanitize[@]}" -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+mapfile -t asan_targets < <(ninja -C build-asan -t targets all |
+  sed -n 's/^\([A-Za-z0-9_]*_tests\|fuzz_[A-Za-z0-9_]*\): phony$/\1/p' |
+  grep -v -e '^cmake_' -e '_gui_tests$' -e '_e2e_tests$')
+ninja -C build-asan "${asan_targets[@]}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L unit --output-on-failure -j2
 if [ "$compiler" = clang++ ]; then
