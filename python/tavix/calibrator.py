@@ -2,11 +2,11 @@
 terminal, set and read the output, ramp with a stop callback, switch off."""
 
 from .codes import Function, Terminal
-from .errors import ResultError
+from .instrument import Instrument
 from ._tavix import Control
 
 
-class Calibrator:
+class Calibrator(Instrument):
     """The Tavix Plus calibrator through its driver control.
 
     Calibrator(simulate=False, device=None, settings=None, *, start=True, silent=True,
@@ -39,23 +39,6 @@ class Calibrator:
             except BaseException:
                 self.close()
                 raise
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
-    def __repr__(self):
-        return f"<tavix.Calibrator {self.control!r}>"
-
-    def _check(self, member, *args):
-        answer = getattr(self.control, member)(*args)
-        code = answer[0] if isinstance(answer, tuple) else answer
-        if code:
-            raise ResultError(member, code, self.error_text(code))
-        return answer
 
     def error_text(self, code):
         """The driver's text for result code `code`."""
@@ -127,18 +110,6 @@ class Calibrator:
         else:
             self._check("TerminalOff", terminal, False)
 
-    def close(self):
-        """Switches every output off and ends the control; nothing when it has ended already.
-        A Ctrl+C meanwhile waits until both are done."""
-        if self.control.closed:
-            return
-        self.control.interrupts_held = True
-        try:
-            # Its answer does not matter: ending the control shuts the unit down as well.
-            self.control.TerminalsAllOff(False)
-        finally:
-            self.control.close()
-
-    @property
-    def closed(self):
-        return self.control.closed
+    def _switch_off(self):
+        # Its answer does not matter: ending the control shuts the unit down as well.
+        self.control.TerminalsAllOff(False)

@@ -2,7 +2,7 @@
 read."""
 
 from .codes import MeterFunction
-from .errors import ResultError
+from .instrument import Instrument
 from ._tavix import Control
 
 # SetRange's range options.
@@ -10,7 +10,7 @@ _RANGE_VALUE = 2
 _RANGE_AUTO = 3
 
 
-class Multimeter:
+class Multimeter(Instrument):
     """The HP34401A multimeter through the DMM control.
 
     Multimeter(simulate=False, device=None, settings=None, *, start=True, virtual_time=False)
@@ -38,23 +38,6 @@ class Multimeter:
         except BaseException:
             self.close()
             raise
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
-    def __repr__(self):
-        return f"<tavix.Multimeter {self.control!r}>"
-
-    def _check(self, member, *args):
-        answer = getattr(self.control, member)(*args)
-        code = answer[0] if isinstance(answer, tuple) else answer
-        if code:
-            raise ResultError(member, code, self.error_text(code))
-        return answer
 
     def error_text(self, code):
         """The control's text for result code `code`."""
@@ -85,20 +68,9 @@ class Multimeter:
         self.set_function(function)
         return self.read()
 
-    def close(self):
-        """Closes the port and ends the control; nothing when it has ended already."""
-        if self.control.closed:
-            return
-        self.control.interrupts_held = True
-        try:
-            # The control leaves its port open when it ends.
-            self.control.CommClose()
-        finally:
-            self.control.close()
-
-    @property
-    def closed(self):
-        return self.control.closed
+    def _switch_off(self):
+        # The control leaves its port open when it ends.
+        self.control.CommClose()
 
 
 __all__ = ["Multimeter", "MeterFunction"]
