@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "panel/app/system_dialogs.h"
 #include "panel/qt/exit_window.h"
 #include "panel/qt/form_layout.h"
 #include "panel/qt/panel_canvas.h"
@@ -131,6 +132,10 @@ bool PanelProgram::load() {
     hooks.exitProgram = [this] { requestEnd(ProgramEnd::Exit); };
     hooks.commsLost = [this] { requestEnd(ProgramEnd::CommsLost); };
     hooks.restartUnit = [this] { runUnitStartup(); };
+    hooks.options = [this](QWidget* menu) {
+      showTerminalOptions(*model_, *host_, env_->prompts(),
+                          {TAVIX_VERSION_MAJOR, TAVIX_VERSION_MINOR}, menu);
+    };
     controller_ = std::make_unique<MainPanelController>(*model_, *view_, *host_, env_->prompts(),
                                                         switches, std::move(hooks));
     view_->picHideScreen->show();

@@ -1,0 +1,81 @@
+#include "panel/app/system_dialogs.h"
+
+#include "panel/qt/comms_form.h"
+#include "panel/qt/setup_form.h"
+#include "panel/qt/splash_form.h"
+
+namespace panel {
+
+namespace {
+
+// The V-Source board, among the driver's temperature sources.
+constexpr uint8_t kVSourceBoard = 0;
+
+MenuActions menuActions(PanelModel& model, const char* form) {
+  MenuActions actions;
+  actions.text = [&model](int number) { return model.texts.gfText(number); };
+  actions.reportError = [&model, form](const std::string&, const std::string& routine,
+                                       const std::string& description) {
+    model.report.unexpected(form, routine, kReportInvalidArgument, description);
+  };
+  return actions;
+}
+
+std::function<void(uint32_t)> waitOn(OutputHost& host) {
+  return [&host](uint32_t ms) {
+    if (ms == 0)
+      host.pumpMessages();
+    else
+      host.wait(ms);
+  };
+}
+
+}  // namespace
+
+void showTerminalOptions(PanelModel& model, OutputHost& host, platform::Prompts& prompts,
+                         ProgramVersion version, QWidget* owner) {
+  SetupActions actions;
+  actions.menu = menuActions(model, "frmSetup");
+  actions.defaultTerminal = [&model](uint8_t function) {
+    return model.hw.hwGetDefaultTerminal(function);
+  };
+  actions.setDefaultTerminal = [&model](uint8_t function, uint8_t terminal) {
+    model.hw.hwSetDefaultTerminal(function, terminal);
+  };
+  actions.systemInformation = [&model, &host, &prompts, version](QWidget* form) {
+    showSystemInformation(model, host, prompts, version, form);
+  };
+  actions.busyPointer = [&host](bool on) { host.setBusyPointer(on); };
+  actions.wait = waitOn(host);
+  SetupForm form(std::move(actions), owner);
+  form.showModal();
+}
+
+void showSystemInformation(PanelModel& model, OutputHost& host, platform::Prompts& prompts,
+                           ProgramVersion version, QWidget* owner) {
+  CommsActions actions;
+  actions.menu = menuActions(model, "frmComms");
+  actions.version = versionCaption(version.major, version.minor);
+  actions.commPort = [&model](int16_t& port) { return model.driver.CommPort(port); };
+  actions.setCommPort = [&model](int16_t port) { model.driver.setCommPort(port); };
+  actions.vSourceTemperature = [&model] {
+    double celsius = 0;
+    model.driver.GetTemperature(kVSourceBoard, celsius);
+    return celsius;
+  };
+  actions.unitConnected = [&model] { return model.state.gUnitConnected; };
+  actions.setUnitConnected = [&model](bool connected) { model.state.gUnitConnected = connected; };
+  actions.connect = [&model] { return model.driver.Connect(); };
+  actions.disconnect = [&model] { model.driver.Disconnect(); };
+  actions.message = [&model, &prompts](const std::string& text, platform::MessageIcon icon) {
+    prompts.messageBox(model.texts.gfText(0), text, icon);
+  };
+  actions.aboutBox = [&model] { model.driver.AboutBox(); };
+  actions.busyPointer = [&host](bool on) { host.setBusyPointer(on); };
+  actions.wait = waitOn(host);
+  actions.loop = &host.loop();
+  CommsForm form(std::move(actions), owner);
+  form.showModal();
+}
+
+}  // namespace panel
