@@ -238,6 +238,29 @@ Date Date::fromYmdHms(int y, int mo, int d, int h, int mi, int s) {
   return Date{day < 0 ? static_cast<double>(day) - time : static_cast<double>(day) + time};
 }
 
+Variant Variant::zeroOf(VarType t) {
+  switch (t) {
+    case VarType::Bool:
+      return boolean(false);
+    case VarType::Byte:
+      return Variant(uint8_t{0});
+    case VarType::I2:
+      return Variant(int16_t{0});
+    case VarType::I4:
+      return Variant(int32_t{0});
+    case VarType::R8:
+      return Variant(0.0);
+    case VarType::Str:
+      return Variant(std::string());
+    case VarType::Date:
+      return Variant(Date{});
+    case VarType::Empty:
+    case VarType::Any:
+      break;
+  }
+  return Variant();
+}
+
 VarType Variant::type() const {
   static constexpr VarType kByIndex[] = {VarType::Empty, VarType::Bool, VarType::Byte,
                                          VarType::I2,    VarType::I4,   VarType::R8,

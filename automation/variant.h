@@ -54,6 +54,10 @@ class Variant {
   Variant(const char* v) : v_(std::string(v)) {}
   Variant(Date v) : v_(v) {}
 
+  // The zero of a type (False, 0, "", the zero date): what an in/out argument the caller left
+  // out starts from. Empty for Empty and Any.
+  static Variant zeroOf(VarType t);
+
   VarType type() const;
   bool isEmpty() const { return type() == VarType::Empty; }
 

@@ -45,7 +45,7 @@ const automation::TypeInfo& typeInfo() {
       MemberInfo m{id++, "M" + n, MemberKind::Method, v, {}, false, false};
       m.params.push_back(ParamInfo{"a", v, false, false, {}});
       m.params.push_back(ParamInfo{"b", v, true, false, {}});
-      m.params.push_back(ParamInfo{"c", v, false, true, tavixctl::emptyValueOf(v)});
+      m.params.push_back(ParamInfo{"c", v, false, true, automation::Variant::zeroOf(v)});
       t->members.push_back(m);
       t->members.push_back({id++, "P" + n, MemberKind::Property, v, {}, true, true});
       t->members.push_back({id++, "R" + n, MemberKind::Property, v, {}, true, false});

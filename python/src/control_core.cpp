@@ -214,7 +214,7 @@ py::object ControlCore::call(const MemberInfo& m, const py::args& args, const py
     const auto& p = m.params[i];
     if (!given[i]) {
       if (p.byRef)
-        packed[i] = emptyOf(p.type);
+        packed[i] = automation::Variant::zeroOf(p.type);
       else if (p.optional)
         packed[i] = p.defaultValue;
       else

@@ -95,25 +95,4 @@ py::object toPython(const Variant& v) {
   return py::none();
 }
 
-Variant emptyOf(VarType type) {
-  switch (type) {
-    case VarType::Bool:
-      return Variant::boolean(false);
-    case VarType::Byte:
-      return Variant(uint8_t{0});
-    case VarType::I2:
-      return Variant(int16_t{0});
-    case VarType::I4:
-      return Variant(int32_t{0});
-    case VarType::R8:
-      return Variant(0.0);
-    case VarType::Str:
-      return Variant(std::string());
-    case VarType::Date:
-      return Variant(automation::Date{});
-    default:
-      return Variant();
-  }
-}
-
 }  // namespace tavixpy

@@ -24,7 +24,5 @@ namespace tavixpy {
 // Null, with the reason, for a value of no type a control takes.
 std::optional<automation::Variant> toVariant(pybind11::handle value, std::string* why);
 pybind11::object toPython(const automation::Variant& value);
-// The value an in/out argument starts from when the caller leaves it out.
-automation::Variant emptyOf(automation::VarType type);
 
 }  // namespace tavixpy

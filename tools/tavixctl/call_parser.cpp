@@ -133,7 +133,7 @@ std::optional<PreparedCall> prepareMethod(const MemberInfo& m, const CallText& c
     else if (p.optional && !p.defaultValue.isEmpty())
       prepared.args.push_back(p.defaultValue);
     else
-      prepared.args.push_back(emptyValueOf(p.type));
+      prepared.args.push_back(Variant::zeroOf(p.type));
   }
   return prepared;
 }
@@ -198,29 +198,6 @@ std::optional<CallText> splitCall(std::string_view text, std::string* why) {
   }
   call.args = std::move(*tokens);
   return call;
-}
-
-Variant emptyValueOf(VarType type) {
-  switch (type) {
-    case VarType::Bool:
-      return Variant::boolean(false);
-    case VarType::Byte:
-      return Variant(uint8_t{0});
-    case VarType::I2:
-      return Variant(int16_t{0});
-    case VarType::I4:
-      return Variant(int32_t{0});
-    case VarType::R8:
-      return Variant(0.0);
-    case VarType::Str:
-      return Variant(std::string());
-    case VarType::Date:
-      return Variant(automation::Date{});
-    case VarType::Empty:
-    case VarType::Any:
-      break;
-  }
-  return Variant();
 }
 
 std::optional<Variant> convertArgument(const Token& arg, VarType type, std::string* why) {

@@ -39,9 +39,6 @@ std::optional<CallText> splitCall(std::string_view text, std::string* why);
 std::optional<automation::Variant> convertArgument(const Token& arg, automation::VarType type,
                                                    std::string* why);
 
-// The value an omitted in/out parameter of `type` is passed as.
-automation::Variant emptyValueOf(automation::VarType type);
-
 struct PreparedCall {
   std::string source;                              // the CALL as given
   const automation::MemberInfo* member = nullptr;  // lives as long as the control
