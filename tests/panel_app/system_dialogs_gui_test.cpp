@@ -16,16 +16,28 @@
 namespace panel::test {
 namespace {
 
-// Presses `key` of `form` once the modal form that is up now has closed and its handler has
-// returned (a press that came in meanwhile would meet the form's key guard).
-void pressLater(QWidget* form, const char* key) {
+// Acts on `form` as soon as it is the modal form on top again and no press of its own is still
+// being handled (a press that came earlier would meet the form's key guard).
+void whenUp(QWidget* form, std::function<void(QWidget*)> act) {
   QPointer<QWidget> target(form);
-  QTimer::singleShot(50, form, [target, key] {
+  QTimer::singleShot(20, form, [target, act = std::move(act)] {
     if (!target) return;
-    auto* k = target->findChild<KeyButton*>(key);
-    ASSERT_NE(k, nullptr) << key;
-    QTest::mouseClick(k, Qt::LeftButton);
+    auto* menu = dynamic_cast<MenuForm*>(target.data());
+    if (QApplication::activeModalWidget() != target || (menu && menu->busy()))
+      whenUp(target, act);
+    else
+      act(target);
   });
+}
+
+void click(QWidget* form, const char* key) {
+  auto* k = form->findChild<KeyButton*>(key);
+  ASSERT_NE(k, nullptr) << key;
+  QTest::mouseClick(k, Qt::LeftButton);
+}
+
+void pressWhenUp(QWidget* form, const char* key) {
+  whenUp(form, [key](QWidget* f) { click(f, key); });
 }
 
 QString label(QWidget* form, const char* name) {
@@ -36,6 +48,14 @@ QString label(QWidget* form, const char* name) {
 bool chosen(QWidget* form, const char* key) {
   auto* k = form->findChild<KeyButton*>(key);
   return k && k->backgroundColour() == QColor::fromRgb(0xFFFFFF00);
+}
+
+// Presses the message box that is up with its text kept in `text`.
+std::function<void(QDialog*)> acceptBox(std::string& text) {
+  return [&text](QDialog* box) {
+    text = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
+    box->accept();
+  };
 }
 
 class SystemDialogs : public PanelAppTest {
@@ -63,11 +83,11 @@ TEST_F(SystemDialogs, AuxCurrentReachesNextSelectionAndCommsTestPasses) {
             EXPECT_TRUE(chosen(form, "optTermCurrent(0)"));
             saveScreenshot(form, "panel_setup.png");
             // Not stored: the return from frmComms shows the driver's terminals again.
-            QTest::mouseClick(form->findChild<KeyButton*>("optTermCurrent(1)"), Qt::LeftButton);
-            QTest::mouseClick(form->findChild<KeyButton*>("btnAdvanced"), Qt::LeftButton);
+            click(form, "optTermCurrent(1)");
+            click(form, "btnAdvanced");
           }},
          {"frmComms",
-          [](QDialog* form) {
+          [&setupShowedMainAgain](QDialog* form) {
             auto* comms = static_cast<CommsForm*>(form);
             EXPECT_EQ(label(form, "lblAppVersion").at(0), QChar('V'));
             EXPECT_EQ(comms->portList()->currentText(), "COM1");
@@ -77,29 +97,18 @@ TEST_F(SystemDialogs, AuxCurrentReachesNextSelectionAndCommsTestPasses) {
                 << comms->temperatureLabel()->text().toStdString();
             EXPECT_TRUE(comms->sampling());
             saveScreenshot(form, "panel_system_information.png");
-            QTest::mouseClick(form->findChild<KeyButton*>("btnVersion"), Qt::LeftButton);
-            QTest::mouseClick(form->findChild<KeyButton*>("btnTest"), Qt::LeftButton);
-            QTest::mouseClick(form->findChild<KeyButton*>("btnOK"), Qt::LeftButton);
-          }},
-         {"",
-          [&](QDialog* box) {
-            about = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
-            box->accept();
-          }},
-         {"", [&](QDialog* box) {
-            passed = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
-            box->accept();
-            QWidget* setup = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-              if (w->objectName() == "frmSetup") setup = w;
-            ASSERT_NE(setup, nullptr);
-            QTimer::singleShot(100, setup, [&setupShowedMainAgain, setup] {
+            click(form, "btnVersion");
+            click(form, "btnTest");
+            click(form, "btnOK");
+            whenUp(form->parentWidget(), [&setupShowedMainAgain](QWidget* setup) {
               setupShowedMainAgain = chosen(setup, "optTermCurrent(0)");
-              QTest::mouseClick(setup->findChild<KeyButton*>("optTermCurrent(1)"), Qt::LeftButton);
-              QTest::mouseClick(setup->findChild<KeyButton*>("btnOK"), Qt::LeftButton);
-              pressLater(setup->parentWidget(), "btnDCI");
+              click(setup, "optTermCurrent(1)");
+              click(setup, "btnOK");
+              pressWhenUp(setup->parentWidget(), "btnDCI");
             });
-          }}});
+          }},
+         {"", acceptBox(about)},
+         {"", acceptBox(passed)}});
   EXPECT_FALSE(about.empty());
   EXPECT_EQ(passed, englishText(709));
   EXPECT_TRUE(setupShowedMainAgain);
@@ -111,6 +120,83 @@ TEST_F(SystemDialogs, AuxCurrentReachesNextSelectionAndCommsTestPasses) {
   EXPECT_EQ(driverDefaultTerminal(13), 1);
   EXPECT_EQ(state().gFunction, 7);
   EXPECT_EQ(state().gTerminal, 2);
+}
+
+struct DemoCase {
+  const char* name;
+  bool unitPresent;    // the simulated unit answers on every port
+  int testMessage;     // the text after Test Comms
+  int closingMessage;  // the text when frmComms closes; 0: none
+};
+
+class SystemDialogsInDemo : public SystemDialogs, public ::testing::WithParamInterface<DemoCase> {
+ protected:
+  ~SystemDialogsInDemo() override { unsetenv("TAVIX_COM2"); }
+};
+
+// The driver's port 0 is shown as COM2 and written as 2. A test that connects while the panel
+// runs without the unit is undone when the form closes, with the request to restart; a failed
+// one leaves the panel as it was, without a word on closing.
+TEST_P(SystemDialogsInDemo, CommsTestFromPortZero) {
+  const DemoCase& c = GetParam();
+  writeSettings("[Unit]\nDebug=128\nTEST=2\n");
+  if (!c.unitPresent) setenv("TAVIX_COM2", "/nonexistent/tavix-port", 1);
+  AppOptions options = simulated();
+  options.simulate = c.unitPresent;
+  std::string tested, closing;
+  std::vector<ModalScript::Step> steps = {{"frmFuncs", pressIn("btnSetup")},
+                                          {"frmSetup",
+                                           [this](QDialog* form) {
+                                             EXPECT_EQ(program->model().driver.setCommPort(0), 0);
+                                             click(form, "btnAdvanced");
+                                           }},
+                                          {"frmComms",
+                                           [](QDialog* form) {
+                                             auto* comms = static_cast<CommsForm*>(form);
+                                             EXPECT_EQ(comms->portList()->currentText(), "COM2");
+                                             EXPECT_FALSE(comms->activatedConnected());
+                                             pressWhenUp(form->parentWidget(), "btnOK");
+                                             pressWhenUp(form->parentWidget()->parentWidget(),
+                                                         "btnDCV");
+                                             click(form, "btnTest");
+                                             click(form, "btnOK");
+                                           }},
+                                          {"", acceptBox(tested)}};
+  if (c.closingMessage) steps.push_back({"", acceptBox(closing)});
+  start(options, std::move(steps));
+  EXPECT_EQ(tested, englishText(c.testMessage));
+  EXPECT_EQ(closing, c.closingMessage ? englishText(c.closingMessage) : "");
+  EXPECT_FALSE(state().gUnitConnected);
+  EXPECT_EQ(driverPort(), 2);
+  EXPECT_EQ(state().gFunction, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, SystemDialogsInDemo,
+                         ::testing::Values(DemoCase{"UnitAnswers", true, 709, 708},
+                                           DemoCase{"NoUnit", false, 710, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With the driver's locale 1 every caption is the second language's text.
+TEST_F(SystemDialogs, SecondLanguage) {
+  writeSettings("[Unit]\nDebug=128\nLocale=1\n");
+  start(simulated(),
+        {{"frmFuncs", pressIn("btnSetup")},
+         {"frmSetup",
+          [](QDialog* form) {
+            EXPECT_EQ(label(form, "lblOutputTermOpts"), "{Output Terminal Options}");
+            EXPECT_EQ(form->findChild<KeyButton*>("optTermInd(1)")->caption(), "{Aux}");
+            saveScreenshot(form, "panel_setup_locale1.png");
+            click(form, "btnAdvanced");
+          }},
+         {"frmComms", [](QDialog* form) {
+            EXPECT_EQ(label(form, "lblSystemInfo"), "{System Information}");
+            EXPECT_EQ(form->findChild<KeyButton*>("btnTest")->caption(), "{Test Comms}");
+            saveScreenshot(form, "panel_system_information_locale1.png");
+            click(form, "btnOK");
+            pressWhenUp(form->parentWidget(), "btnOK");
+            pressWhenUp(form->parentWidget()->parentWidget(), "btnDCV");
+          }}});
+  EXPECT_EQ(state().gFunction, 1);
 }
 
 }  // namespace
