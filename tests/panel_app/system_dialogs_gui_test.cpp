@@ -199,5 +199,39 @@ TEST_F(SystemDialogs, SecondLanguage) {
   EXPECT_EQ(state().gFunction, 1);
 }
 
+// The unit goes away while frmComms samples its temperature: the panel ends as on any lost link,
+// with the message first, and the forms over it close as the program's loop ends.
+TEST_F(SystemDialogs, LinkLostWhileOpen) {
+  program = std::make_unique<PanelProgram>(simulated(), &clock);
+  program->setQuitLoop([this] {
+    ++quitRequests;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
+  });
+  ASSERT_TRUE(program->load());
+  program->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view()));
+  std::string lost;
+  ModalScript script({{"frmFuncs", pressIn("btnSetup")},
+                      {"frmSetup", pressIn("btnAdvanced")},
+                      {"frmComms",
+                       [&](QDialog* form) {
+                         EXPECT_TRUE(static_cast<CommsForm*>(form)->sampling());
+                         unit().controller().vanish();
+                         advance(CommsForm::kTempSampleMs + 1000);
+                       }},
+                      {"", acceptBox(lost)}});
+  program->activate();
+  EXPECT_TRUE(script.finished()) << script.shown().join(",").toStdString();
+  EXPECT_EQ(lost.substr(0, 20), englishText(207).substr(0, 20));
+  EXPECT_EQ(program->endRequested(), ProgramEnd::CommsLost);
+  EXPECT_EQ(quitRequests, 1);
+  // The menu had switched every terminal off before the forms opened.
+  EXPECT_EQ(unit().settingSummary().rfind("terminals=open source=0 ", 0), 0u)
+      << unit().settingSummary();
+  // The form's timer went with it.
+  advance(3 * CommsForm::kTempSampleMs);
+}
+
 }  // namespace
 }  // namespace panel::test
