@@ -87,7 +87,7 @@ TEST_F(SystemDialogs, AuxCurrentReachesNextSelectionAndCommsTestPasses) {
             click(form, "btnAdvanced");
           }},
          {"frmComms",
-          [&setupShowedMainAgain](QDialog* form) {
+          [&](QDialog* form) {
             auto* comms = static_cast<CommsForm*>(form);
             EXPECT_EQ(label(form, "lblAppVersion").at(0), QChar('V'));
             EXPECT_EQ(comms->portList()->currentText(), "COM1");
@@ -96,6 +96,10 @@ TEST_F(SystemDialogs, AuxCurrentReachesNextSelectionAndCommsTestPasses) {
                 comms->temperatureLabel()->text().contains(QRegularExpression("^-?\\d+\\.\\d°C$")))
                 << comms->temperatureLabel()->text().toStdString();
             EXPECT_TRUE(comms->sampling());
+            // Sampled again every 5 s while the form is up.
+            unit().voltageSource().setModuleTemperature(36.4);
+            advance(CommsForm::kTempSampleMs);
+            EXPECT_EQ(comms->temperatureLabel()->text(), "36.4°C");
             saveScreenshot(form, "panel_system_information.png");
             click(form, "btnVersion");
             click(form, "btnTest");
