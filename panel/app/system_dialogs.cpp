@@ -1,5 +1,7 @@
 #include "panel/app/system_dialogs.h"
 
+#include <exception>
+
 #include "panel/qt/comms_form.h"
 #include "panel/qt/setup_form.h"
 #include "panel/qt/splash_form.h"
@@ -47,8 +49,12 @@ void showTerminalOptions(PanelModel& model, OutputHost& host, platform::Prompts&
   };
   actions.busyPointer = [&host](bool on) { host.setBusyPointer(on); };
   actions.wait = waitOn(host);
-  SetupForm form(std::move(actions), owner);
-  form.showModal();
+  try {
+    SetupForm form(std::move(actions), owner);
+    form.showModal();
+  } catch (const std::exception& e) {
+    model.report.unexpected("frmSetup", "Form_Load", kReportInvalidArgument, e.what());
+  }
 }
 
 void showSystemInformation(PanelModel& model, OutputHost& host, platform::Prompts& prompts,
@@ -63,6 +69,7 @@ void showSystemInformation(PanelModel& model, OutputHost& host, platform::Prompt
     model.driver.GetTemperature(kVSourceBoard, celsius);
     return celsius;
   };
+  actions.decimalSeparator = model.decimalSeparator();
   actions.unitConnected = [&model] { return model.state.gUnitConnected; };
   actions.setUnitConnected = [&model](bool connected) { model.state.gUnitConnected = connected; };
   actions.connect = [&model] { return model.driver.Connect(); };
@@ -74,8 +81,12 @@ void showSystemInformation(PanelModel& model, OutputHost& host, platform::Prompt
   actions.busyPointer = [&host](bool on) { host.setBusyPointer(on); };
   actions.wait = waitOn(host);
   actions.loop = &host.loop();
-  CommsForm form(std::move(actions), owner);
-  form.showModal();
+  try {
+    CommsForm form(std::move(actions), owner);
+    form.showModal();
+  } catch (const std::exception& e) {
+    model.report.unexpected("frmComms", "Form_Load", kReportInvalidArgument, e.what());
+  }
 }
 
 }  // namespace panel

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPointer>
 
+#include "panel/model/numbers.h"
 #include "panel/qt/panel_style.h"
 #include "panel/qt/panel_widgets.h"
 
@@ -120,7 +121,8 @@ void CommsForm::msShowCommPort() {
 
 void CommsForm::msShowInternalTemp() {
   const double celsius = comms_.vSourceTemperature ? comms_.vSourceTemperature() : 0.0;
-  lblTempVSrc_->setText(QString::number(celsius, 'f', 1) + QStringLiteral("°C"));
+  lblTempVSrc_->setText(
+      QString::fromStdString(formatFixed(celsius, 1, comms_.decimalSeparator) + "°C"));
 }
 
 void CommsForm::msTestComms() {

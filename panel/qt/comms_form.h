@@ -40,8 +40,10 @@ struct CommsActions {
   std::function<uint8_t(int16_t& port)> commPort;
   // Writes the driver's CommPort (the driver saves its settings).
   std::function<void(int16_t port)> setCommPort;
-  // The V-Source board's temperature; 0 when the reading failed.
+  // The V-Source board's temperature; 0 when the reading failed. Shown with the user's
+  // decimal separator.
   std::function<double()> vSourceTemperature;
+  std::string decimalSeparator = ".";
   // The panel's gUnitConnected.
   std::function<bool()> unitConnected;
   std::function<void(bool connected)> setUnitConnected;
