@@ -88,7 +88,11 @@ class TavixSimMeterState : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  const std::string path_ = ::testing::TempDir() + "tavix_sim_meter_state";
+  // One file per test and process: ctest runs the tests of this fixture side by side.
+  const std::string path_ =
+      ::testing::TempDir() + "tavix_sim_meter_state_" +
+      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+      std::to_string(getpid());
 };
 
 TEST_F(TavixSimMeterState, AdjustmentsAndCountOutliveTheSimulator) {
