@@ -58,6 +58,9 @@ struct World {
     unsetenv("TAVIX_DEBUG_MASK");
     // The debug message box stays silent; the traces are built all the same.
     std::ofstream(folder + "/TavixPlus.ini") << "[Unit]\nDebug=128\n";
+    // Each frame takes its time on the wire, as on a unit: a board busy for a while is then
+    // seen ready again instead of the virtual clock standing still.
+    unit.controller().setWireTiming(true);
     ports.routeAllToLoopback(&unit);
     driver::setEchoRandomSource([] { return 0.5; });
     control.reset(new driver::KVTavixPlus(site));
