@@ -15,6 +15,7 @@ import argparse
 import os
 import sys
 import tempfile
+from typing import NamedTuple
 
 import tavix
 
@@ -32,40 +33,45 @@ THERMOCOUPLE_RANGE = 2  # up to about 220 mV
 PRT_RANGE = 3  # up to about 420 ohms
 
 
-def thermocouple(cal, dmm):
-    worst = 0.0
-    good = True
-    terminal = cal.select(tavix.Function.THERMOCOUPLE_SIMULATION, range=THERMOCOUPLE_RANGE,
-                          terminal=tavix.Terminal.MAIN)
-    cal.set_attribute(tavix.TemperatureTable.TYPE_K, terminal)
-    dmm.set_function(tavix.MeterFunction.DCV)
-    print(f"{'type K degC':>11} {'read back':>10} {'meter mV':>10} {'reference':>10}")
-    for degc, reference in TYPE_K_MV.items():
-        back = cal.set_output(degc, terminal)
-        millivolts = dmm.read() * 1000
-        worst = max(worst, abs(millivolts - reference))
-        good = good and abs(back - degc) <= READ_BACK_TOLERANCE_DEGC
-        print(f"{degc:11.1f} {back:10.3f} {millivolts:10.4f} {reference:10.3f}")
-    cal.off(terminal)
-    return good and worst <= TYPE_K_TOLERANCE_MV
+class Sensor(NamedTuple):
+    function: int
+    range: int
+    terminal: int
+    table: int
+    meter_function: int
+    scale: float  # meter reading to the reference's unit
+    heading: tuple  # the temperature column's and the meter column's titles
+    digits: int  # decimals of the meter column
+    references: dict  # degC -> value in the reference's unit
+    tolerance: float
 
 
-def resistance_thermometer(cal, dmm):
+THERMOCOUPLE = Sensor(tavix.Function.THERMOCOUPLE_SIMULATION, THERMOCOUPLE_RANGE,
+                      tavix.Terminal.MAIN, tavix.TemperatureTable.TYPE_K, tavix.MeterFunction.DCV,
+                      1000, ("type K degC", "meter mV"), 4, TYPE_K_MV, TYPE_K_TOLERANCE_MV)
+RESISTANCE_THERMOMETER = Sensor(tavix.Function.PRT_SIMULATION, PRT_RANGE,
+                                tavix.Terminal.MAIN_AND_AUX, tavix.TemperatureTable.PRT,
+                                tavix.MeterFunction.RES_4WIRE, 1, ("Pt100 degC", "meter ohm"), 3,
+                                PT100_OHMS, PT100_TOLERANCE_OHMS)
+
+
+def check_sensor(cal, dmm, sensor):
+    """Sets each temperature of `sensor`, reads the terminals with the meter and tells whether
+    every reading and every read-back is within its tolerance."""
     worst = 0.0
     good = True
-    terminal = cal.select(tavix.Function.PRT_SIMULATION, range=PRT_RANGE,
-                          terminal=tavix.Terminal.MAIN_AND_AUX)
-    cal.set_attribute(tavix.TemperatureTable.PRT, terminal)
-    dmm.set_function(tavix.MeterFunction.RES_4WIRE)
-    print(f"{'Pt100 degC':>11} {'read back':>10} {'meter ohm':>10} {'reference':>10}")
-    for degc, reference in PT100_OHMS.items():
+    terminal = cal.select(sensor.function, range=sensor.range, terminal=sensor.terminal)
+    cal.set_attribute(sensor.table, terminal)
+    dmm.set_function(sensor.meter_function)
+    print(f"{sensor.heading[0]:>11} {'read back':>10} {sensor.heading[1]:>10} {'reference':>10}")
+    for degc, reference in sensor.references.items():
         back = cal.set_output(degc, terminal)
-        ohms = dmm.read()
-        worst = max(worst, abs(ohms - reference))
+        reading = dmm.read() * sensor.scale
+        worst = max(worst, abs(reading - reference))
         good = good and abs(back - degc) <= READ_BACK_TOLERANCE_DEGC
-        print(f"{degc:11.1f} {back:10.3f} {ohms:10.3f} {reference:10.3f}")
+        print(f"{degc:11.1f} {back:10.3f} {reading:10.{sensor.digits}f} {reference:10.3f}")
     cal.off(terminal)
-    return good and worst <= PT100_TOLERANCE_OHMS
+    return good and worst <= sensor.tolerance
 
 
 def main():
@@ -87,8 +93,8 @@ def main():
         with tavix.Calibrator(simulate=simulate, device=args.unit, settings=settings) as cal, \
                 tavix.Multimeter(simulate=simulate, device=args.meter) as dmm:
             results = {
-                "thermocouple": thermocouple(cal, dmm),
-                "resistance thermometer": resistance_thermometer(cal, dmm),
+                "thermocouple": check_sensor(cal, dmm, THERMOCOUPLE),
+                "resistance thermometer": check_sensor(cal, dmm, RESISTANCE_THERMOMETER),
             }
     for name, good in results.items():
         print(f"{name}: {'within tolerance' if good else 'OUT OF TOLERANCE'}")
