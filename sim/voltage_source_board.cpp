@@ -310,6 +310,17 @@ double VoltageSourceBoard::actualValue() const {
   return (code * (1 + gainErrorPpm(range_, negative_) / 1e6) + offsetErrorCodes(range_)) / perUnit;
 }
 
+void VoltageSourceBoard::loadMakersCalibration() {
+  for (int r = 0; r < kRanges; ++r) {
+    for (bool negative : {false, true}) {
+      RangeFactors& f = ranges_[r][negative ? 1 : 0];
+      // Both factors are positive, so their sign-magnitude words are the plain numbers.
+      f.gain = static_cast<uint16_t>(gainErrorPpm(static_cast<uint8_t>(r), negative));
+      f.offset = static_cast<uint16_t>(offsetErrorCodes(static_cast<uint8_t>(r)) * 10);
+    }
+  }
+}
+
 void VoltageSourceBoard::powerUp() {
   range_ = 0;
   negative_ = false;

@@ -194,6 +194,10 @@ class VoltageSourceBoard : public BoardModel {
   uint8_t subset() const { return subset_; }
   // A sign-magnitude factor as a number; the unset marker counts as 0.
   static int signedFactor(uint16_t word);
+  // Writes, as the maker's calibration would, the gain and offset factors that cancel the
+  // board's own error on every range and polarity: a unit that left calibration, whose
+  // calibrated outputs are as exact as their codes (a reference for a meter under test).
+  void loadMakersCalibration();
 
   // ---- what the board measures and reports ----------------------------------------------------
   // Degrees Celsius, carried in tenths.

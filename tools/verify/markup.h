@@ -1,0 +1,15 @@
+// Text made safe for HTML and SVG: every character that could end a text or an attribute
+// becomes its entity.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace verify {
+
+std::string escapeMarkup(std::string_view text);
+
+// A number as the reports write it: up to `digits` significant digits, "." as the decimal point.
+std::string formatNumber(double v, int digits = 6);
+
+}  // namespace verify

@@ -1,0 +1,45 @@
+// The command line of tavix-verify.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace verify {
+
+struct Options {
+  std::string command;  // "run", "report", "list", or empty with help
+  bool help = false;
+  // run
+  std::string procedure;
+  bool simulate = false;
+  std::string device;
+  std::string meterDevice;
+  bool adjust = false;
+  bool allowHighVoltage = false;
+  bool dryRun = false;
+  std::optional<int64_t> resume;
+  std::string operatorName;
+  std::optional<double> temperature;
+  std::optional<double> humidity;
+  std::optional<std::string> securityCode;
+  std::string settingsFile;
+  // the simulated meter under --simulate
+  std::optional<double> meterErrorScale;
+  std::optional<uint64_t> meterSeed;
+  std::string meterState;
+  // report
+  int64_t runId = 0;
+  std::string outFolder = ".";
+  // all
+  std::string db;
+};
+
+// Parses the arguments after the program name. False, with the problem, for a command line
+// that is not right.
+bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* why);
+
+std::string usageText();
+
+}  // namespace verify

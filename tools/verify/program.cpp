@@ -1,0 +1,199 @@
+#include "tools/verify/program.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "automation/host_kit.h"
+#include "platform/locations.h"
+#include "platform/signal_watch.h"
+#include "tools/tavixctl/headless_prompts.h"
+#include "tools/verify/controls.h"
+#include "tools/verify/markup.h"
+#include "tools/verify/options.h"
+#include "tools/verify/procedure.h"
+#include "tools/verify/report_csv.h"
+#include "tools/verify/results_store.h"
+#include "tools/verify/runner.h"
+#include "tools/verify/simulated_instruments.h"
+
+namespace verify {
+namespace {
+
+using Host = automation::HostKit<platform::RealClock, tavixctl::LinePrompts>;
+
+struct RunEnvironment {
+  explicit RunEnvironment(std::ostream& out) : host(platform::settingsFilePath(), out) {}
+  Host host;
+  std::unique_ptr<SimulatedInstruments> simulated;
+};
+
+int usage(std::ostream& err, const std::string& problem) {
+  err << "tavix-verify: " << problem << "\n\n" << usageText();
+  return kExitUsage;
+}
+
+std::string storePath(const Options& o) {
+  return o.db.empty() ? defaultStorePath() : o.db;
+}
+
+int list(const Options& o, std::ostream& out, std::ostream& err) {
+  ResultsStore store;
+  std::string why;
+  if (!store.open(storePath(o), &why)) {
+    err << "tavix-verify: " << why << "\n";
+    return kExitRunFailed;
+  }
+  for (const RunRecord& r : store.runs())
+    out << r.id << "  " << r.started << "  " << r.state << "  " << r.title << "  "
+        << r.meterIdentity << (r.operatorName.empty() ? "" : "  " + r.operatorName) << "\n";
+  return kExitPassed;
+}
+
+int report(const Options& o, std::ostream& out, std::ostream& err) {
+  ResultsStore store;
+  std::string why;
+  if (!store.open(storePath(o), &why)) {
+    err << "tavix-verify: " << why << "\n";
+    return kExitRunFailed;
+  }
+  auto run = store.run(o.runId);
+  if (!run) {
+    err << "tavix-verify: there is no run " << o.runId << " in " << storePath(o) << "\n";
+    return kExitUsage;
+  }
+  std::vector<std::string> written;
+  if (!writeReport(*run, store.points(o.runId), o.outFolder, &written, &why)) {
+    err << "tavix-verify: " << why << "\n";
+    return kExitRunFailed;
+  }
+  for (const std::string& path : written) out << path << "\n";
+  return kExitPassed;
+}
+
+int run(const Options& o, std::ostream& out, std::ostream& err) {
+  RunSettings s;
+  s.procedurePath = procedurePath(o.procedure);
+  Procedure procedure;
+  std::string why;
+  if (!loadProcedure(s.procedurePath, &procedure, &why)) {
+    err << "tavix-verify: " << why << "\n";
+    return kExitUsage;
+  }
+  s.adjust = o.adjust;
+  s.allowHighVoltage = o.allowHighVoltage;
+  s.resume = o.resume;
+  s.operatorName = o.operatorName;
+  s.temperature = o.temperature;
+  s.humidity = o.humidity;
+  if (o.securityCode) {
+    s.securityCode = *o.securityCode;
+  } else if (const char* code = std::getenv("TAVIX_METER_SECURITY_CODE")) {
+    s.securityCode = code;
+  }
+  if (o.dryRun) {
+    printPlan(procedure, s, out);
+    return kExitPassed;
+  }
+  if (s.adjust && procedure.adjustment.empty())
+    return usage(err, "--adjust: " + s.procedurePath + " has no adjustment section");
+  if (s.adjust && s.securityCode.empty())
+    return usage(err, "--adjust needs the meter's security code (TAVIX_METER_SECURITY_CODE)");
+
+  ResultsStore store;
+  if (!store.open(storePath(o), &why)) {
+    err << "tavix-verify: " << why << "\n";
+    return kExitRunFailed;
+  }
+  if (!o.settingsFile.empty()) setenv("TAVIX_SETTINGS_FILE", o.settingsFile.c_str(), 1);
+  // The host and the simulated instruments outlive the per-thread state of the control
+  // libraries, which is destroyed first at exit and may still hold a port on them.
+  static std::vector<std::unique_ptr<RunEnvironment>> kept;
+  kept.push_back(std::make_unique<RunEnvironment>(out));
+  Host& host = kept.back()->host;
+  std::unique_ptr<SimulatedInstruments>& simulated = kept.back()->simulated;
+  if (o.simulate) {
+    simulated = std::make_unique<SimulatedInstruments>(host.clock);
+    if (o.meterErrorScale) simulated->meter.model().accuracy().setScale(*o.meterErrorScale);
+    if (o.meterSeed) simulated->meter.model().accuracy().setSeed(*o.meterSeed);
+    if (!o.meterState.empty() && !simulated->keepMeterState(o.meterState, &why)) {
+      err << "tavix-verify: " << why << "\n";
+      return kExitUsage;
+    }
+  }
+  platform::SignalWatch signals(host.loop);
+  host.prompts.hostStop = [&signals] { return signals.caught() != 0; };
+
+  Controls controls;
+  if (!makeControls(host.site, &controls, &why)) {
+    err << "tavix-verify: " << why << "\n";
+    return kExitRunFailed;
+  }
+  const int16_t meterPort = controls.meterPort;
+  if (simulated) {
+    host.ports.routeAllToLoopback(&simulated->unit);
+    host.ports.routeToLoopback(meterPort, simulated->meter);
+  } else {
+    host.ports.routeToDevice(controls.driverPort, o.device);
+    host.ports.routeToDevice(meterPort, o.meterDevice);
+  }
+  if (!procedure.wiring.empty()) out << "wiring: " << procedure.wiring << "\n";
+  Bench bench{*controls.driver, *controls.dmm, host.loop, meterPort, host.prompts.hostStop, out};
+  const RunOutcome outcome = runProcedure(procedure, s, bench, store);
+  // The controls end before the site, the ports and the simulated instruments.
+  controls.dmm.reset();
+  controls.driver.reset();
+  host.prompts.hostStop = nullptr;
+
+  out << "elapsed " << formatNumber(outcome.elapsedS, 4) << " s, floor "
+      << formatNumber(outcome.floorS, 4) << " s";
+  if (outcome.floorS > 0)
+    out << " (" << formatNumber(outcome.elapsedS / outcome.floorS, 4) << " x)";
+  out << "\n";
+  if (outcome.runId != 0)
+    out << "run " << outcome.runId << ": " << outcome.passed << " passed, " << outcome.failed
+        << " failed, " << outcome.skipped << " skipped, " << outcome.unmeasured << " not measured"
+        << (outcome.adjusted ? " (as left)" : "") << "\n";
+  if (signals.caught()) {
+    err << "tavix-verify: stopped; the calibrator's outputs are off";
+    if (outcome.runId != 0) err << "; continue with --resume " << outcome.runId;
+    err << "\n";
+    return platform::SignalWatch::exitStatus(signals.caught());
+  }
+  if (outcome.end != RunEnd::Complete) {
+    err << "tavix-verify: " << (outcome.error.empty() ? "interrupted" : outcome.error)
+        << "; the calibrator's outputs are off";
+    if (outcome.runId != 0) err << "; continue with --resume " << outcome.runId;
+    err << "\n";
+    return kExitRunFailed;
+  }
+  return outcome.failed > 0 ? kExitPointsFailed : kExitPassed;
+}
+
+}  // namespace
+
+std::string procedurePath(const std::string& argument) {
+  std::error_code ec;
+  if (std::filesystem::exists(argument, ec))
+    return std::filesystem::weakly_canonical(argument, ec).string();
+  const std::string shipped =
+      platform::joinPath(platform::joinPath(platform::dataDir(), "procedures"), argument + ".toml");
+  if (std::filesystem::exists(shipped, ec))
+    return std::filesystem::weakly_canonical(shipped, ec).string();
+  return argument;
+}
+
+int runVerify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options o;
+  std::string why;
+  if (!parseOptions(args, &o, &why)) return usage(err, why);
+  if (o.help) {
+    out << usageText();
+    return kExitPassed;
+  }
+  if (o.command == "list") return list(o, out, err);
+  if (o.command == "report") return report(o, out, err);
+  return run(o, out, err);
+}
+
+}  // namespace verify

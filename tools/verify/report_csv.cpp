@@ -1,0 +1,77 @@
+#include "tools/verify/report_csv.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/verify/markup.h"
+#include "tools/verify/report_html.h"
+
+namespace verify {
+namespace {
+
+std::string field(const std::string& text) {
+  std::string v = text;
+  if (!v.empty() && (v[0] == '=' || v[0] == '+' || v[0] == '-' || v[0] == '@')) v = "'" + v;
+  if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
+  std::string quoted = "\"";
+  for (char c : v) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+bool writeFile(const std::string& path, const std::string& text, std::string* why) {
+  // Written beside and renamed, so a report is never left half written.
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+      *why = "cannot write " + path;
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    *why = "cannot write " + path + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string reportCsv(const RunRecord& run, const std::vector<PointRecord>& points) {
+  std::ostringstream s;
+  s << "run,phase,index,point,function,range,nominal,frequency,status,reason,mean,stddev,error,"
+       "limit,share,readings\r\n";
+  for (const PointRecord& p : points) {
+    std::string readings;
+    for (double v : p.readings) readings += (readings.empty() ? "" : " ") + formatNumber(v, 10);
+    s << run.id << ',' << field(p.phase) << ',' << p.index + 1 << ',' << field(p.name) << ','
+      << field(p.function) << ',' << formatNumber(p.range) << ',' << formatNumber(p.nominal, 10)
+      << ',' << formatNumber(p.frequency) << ',' << field(statusName(p.status)) << ','
+      << field(p.reason) << ',' << formatNumber(p.mean, 10) << ',' << formatNumber(p.stddev, 4)
+      << ',' << formatNumber(p.error, 4) << ',' << formatNumber(p.limit, 4) << ','
+      << formatNumber(p.share, 4) << ',' << readings << "\r\n";
+  }
+  return s.str();
+}
+
+bool writeReport(const RunRecord& run, const std::vector<PointRecord>& points,
+                 const std::string& folder, std::vector<std::string>* written, std::string* why) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::string base =
+      (std::filesystem::path(folder) / ("run-" + std::to_string(run.id))).string();
+  if (!writeFile(base + ".html", reportHtml(run, points), why)) return false;
+  if (!writeFile(base + ".csv", reportCsv(run, points), why)) return false;
+  written->push_back(base + ".html");
+  written->push_back(base + ".csv");
+  return true;
+}
+
+}  // namespace verify

@@ -1,0 +1,114 @@
+#include "tools/verify/report_html.h"
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "tools/verify/markup.h"
+#include "tools/verify/svg_plot.h"
+
+namespace verify {
+namespace {
+
+constexpr const char* kStyle =
+    "body{font-family:sans-serif;margin:2em;color:#222}"
+    "table{border-collapse:collapse;margin:1em 0}"
+    "th,td{border:1px solid #bbb;padding:3px 8px;text-align:right}"
+    "th{background:#eef}td.t{text-align:left}"
+    ".pass{color:#1e8449;font-weight:bold}.fail{color:#c0392b;font-weight:bold}"
+    ".other{color:#7d6608}";
+
+std::string h(const std::string& text) {
+  return escapeMarkup(text);
+}
+std::string n(double v, int digits = 7) {
+  return escapeMarkup(formatNumber(v, digits));
+}
+
+std::string statusCell(const PointRecord* p) {
+  if (!p) return "<td></td>";
+  const char* cls = p->status == PointStatus::Pass   ? "pass"
+                    : p->status == PointStatus::Fail ? "fail"
+                                                     : "other";
+  std::string cell = "<td class=\"t " + std::string(cls) + "\">" + h(statusName(p->status));
+  if (!p->reason.empty()) cell += ": " + h(p->reason);
+  return cell + "</td>";
+}
+
+bool measured(const PointRecord* p) {
+  return p && (p->status == PointStatus::Pass || p->status == PointStatus::Fail);
+}
+
+std::string measuredCells(const PointRecord* p) {
+  if (!measured(p)) return "<td></td><td></td><td></td>";
+  return "<td>" + n(p->mean, 9) + "</td><td>" + n(p->error, 4) + "</td><td>" +
+         n(p->share * 100, 3) + " %</td>";
+}
+
+}  // namespace
+
+std::string reportHtml(const RunRecord& run, const std::vector<PointRecord>& points) {
+  // Points by their place in the procedure, with each phase's record.
+  struct Row {
+    const PointRecord* found = nullptr;
+    const PointRecord* left = nullptr;
+  };
+  std::map<int, Row> rows;
+  for (const PointRecord& p : points)
+    (p.phase == "as left" ? rows[p.index].left : rows[p.index].found) = &p;
+
+  std::ostringstream s;
+  s << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Run " << run.id
+    << ": " << h(run.title) << "</title>\n<style>" << kStyle << "</style></head><body>\n";
+  s << "<h1>Run " << run.id << ": " << h(run.title) << "</h1>\n<table>\n";
+  const auto header = [&](const char* name, const std::string& value) {
+    s << "<tr><th class=\"t\">" << name << "</th><td class=\"t\">" << h(value) << "</td></tr>\n";
+  };
+  header("Procedure", run.procedure);
+  header("Meter", run.meterIdentity);
+  header("Serial number", run.meterSerial);
+  header("Operator", run.operatorName);
+  header("Temperature", run.temperature ? formatNumber(*run.temperature) + " °C" : "");
+  header("Humidity", run.humidity ? formatNumber(*run.humidity) + " %RH" : "");
+  header("Started", run.started);
+  header("Ended", run.ended);
+  header("State", run.state);
+  int found[2] = {0, 0}, left[2] = {0, 0};
+  for (const auto& [index, row] : rows) {
+    if (measured(row.found)) ++found[row.found->status == PointStatus::Pass ? 0 : 1];
+    if (measured(row.left)) ++left[row.left->status == PointStatus::Pass ? 0 : 1];
+  }
+  header("As found", std::to_string(found[0]) + " passed, " + std::to_string(found[1]) + " failed");
+  if (left[0] + left[1] > 0)
+    header("As left", std::to_string(left[0]) + " passed, " + std::to_string(left[1]) + " failed");
+  s << "</table>\n<h2>Points</h2>\n<table>\n<tr><th>#</th><th>Point</th><th>Function</th>"
+       "<th>Range</th><th>Nominal</th><th>Frequency</th><th>Limit ±</th>"
+       "<th>As found</th><th>Error</th><th>Of limit</th><th>Result</th>"
+       "<th>As left</th><th>Error</th><th>Of limit</th><th>Result</th></tr>\n";
+  for (const auto& [index, row] : rows) {
+    const PointRecord& p = row.found ? *row.found : *row.left;
+    s << "<tr><td>" << index + 1 << "</td><td class=\"t\">" << h(p.name) << "</td><td class=\"t\">"
+      << h(p.function) << "</td><td>" << n(p.range) << "</td><td>" << n(p.nominal, 9) << "</td><td>"
+      << (p.frequency > 0 ? n(p.frequency) : "") << "</td><td>" << n(p.limit, 4) << "</td>"
+      << measuredCells(row.found) << statusCell(row.found) << measuredCells(row.left)
+      << statusCell(row.left) << "</tr>\n";
+  }
+  s << "</table>\n";
+  // One plot per function, in the order the functions first appear.
+  std::vector<std::string> functions;
+  std::map<std::string, std::vector<PlotPoint>> plots;
+  for (const auto& [index, row] : rows) {
+    for (const PointRecord* p : {row.found, row.left}) {
+      if (!measured(p)) continue;
+      if (!plots.count(p->function)) functions.push_back(p->function);
+      const double signedShare = p->limit > 0 ? p->error / p->limit : 0;
+      plots[p->function].push_back({p->name, p->phase, signedShare});
+    }
+  }
+  if (!functions.empty()) s << "<h2>Errors against their limits</h2>\n";
+  for (const std::string& f : functions) s << "<div>" << errorPlot(f, plots[f]) << "</div>\n";
+  s << "</body></html>\n";
+  return s.str();
+}
+
+}  // namespace verify

@@ -1,0 +1,316 @@
+#include "tools/verify/results_store.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace verify {
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS runs(
+  id INTEGER PRIMARY KEY,
+  procedure TEXT NOT NULL,
+  title TEXT NOT NULL,
+  meter_identity TEXT NOT NULL DEFAULT '',
+  meter_serial TEXT NOT NULL DEFAULT '',
+  operator TEXT NOT NULL DEFAULT '',
+  temperature REAL,
+  humidity REAL,
+  started TEXT NOT NULL,
+  ended TEXT NOT NULL DEFAULT '',
+  state TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS points(
+  id INTEGER PRIMARY KEY,
+  run_id INTEGER NOT NULL REFERENCES runs(id),
+  phase TEXT NOT NULL,
+  idx INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  function TEXT NOT NULL,
+  range REAL NOT NULL,
+  nominal REAL NOT NULL,
+  frequency REAL NOT NULL,
+  status TEXT NOT NULL,
+  reason TEXT NOT NULL,
+  mean REAL NOT NULL,
+  stddev REAL NOT NULL,
+  error REAL NOT NULL,
+  limit_band REAL NOT NULL,
+  share REAL NOT NULL,
+  UNIQUE(run_id, phase, idx));
+CREATE TABLE IF NOT EXISTS readings(
+  point_id INTEGER NOT NULL REFERENCES points(id),
+  seq INTEGER NOT NULL,
+  value REAL NOT NULL,
+  PRIMARY KEY(point_id, seq)) WITHOUT ROWID;
+)";
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+void bindText(sqlite3_stmt* s, int i, const std::string& v) {
+  sqlite3_bind_text(s, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+void bindOptional(sqlite3_stmt* s, int i, const std::optional<double>& v) {
+  if (v)
+    sqlite3_bind_double(s, i, *v);
+  else
+    sqlite3_bind_null(s, i);
+}
+std::string columnText(sqlite3_stmt* s, int i) {
+  const unsigned char* t = sqlite3_column_text(s, i);
+  return t ? reinterpret_cast<const char*>(t) : "";
+}
+std::optional<double> columnOptional(sqlite3_stmt* s, int i) {
+  if (sqlite3_column_type(s, i) == SQLITE_NULL) return std::nullopt;
+  return sqlite3_column_double(s, i);
+}
+
+constexpr const char* kStatusNames[] = {"pass", "fail", "skipped", "output failed", "meter failed"};
+
+}  // namespace
+
+const char* statusName(PointStatus s) {
+  return kStatusNames[static_cast<int>(s)];
+}
+
+std::optional<PointStatus> statusNamed(const std::string& name) {
+  for (int i = 0; i < 5; ++i)
+    if (name == kStatusNames[i]) return static_cast<PointStatus>(i);
+  return std::nullopt;
+}
+
+ResultsStore::~ResultsStore() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+std::string ResultsStore::lastError() const {
+  return db_ ? sqlite3_errmsg(db_) : "no store";
+}
+
+bool ResultsStore::exec(const char* sql, std::string* why) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  *why = message ? message : lastError();
+  sqlite3_free(message);
+  return false;
+}
+
+sqlite3_stmt* ResultsStore::prepare(const char* sql, std::string* why) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
+    *why = lastError();
+    return nullptr;
+  }
+  return s;
+}
+
+bool ResultsStore::open(const std::string& path, std::string* why) {
+  std::error_code ec;
+  const auto folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    *why = "cannot open " + path + ": " + lastError();
+    return false;
+  }
+  // Another process (a report while a run goes on) waits its turn instead of failing.
+  sqlite3_busy_timeout(db_, 5000);
+  // Each committed point reaches the disk before the next one is measured.
+  if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", why) ||
+      !exec(kSchema, why)) {
+    *why = path + ": " + *why;
+    return false;
+  }
+  return true;
+}
+
+bool ResultsStore::beginRun(RunRecord& run, std::string* why) {
+  Statement s(prepare(
+      "INSERT INTO runs(procedure, title, meter_identity, meter_serial, operator, temperature, "
+      "humidity, started, state) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+      why));
+  if (!s) return false;
+  bindText(s.get(), 1, run.procedure);
+  bindText(s.get(), 2, run.title);
+  bindText(s.get(), 3, run.meterIdentity);
+  bindText(s.get(), 4, run.meterSerial);
+  bindText(s.get(), 5, run.operatorName);
+  bindOptional(s.get(), 6, run.temperature);
+  bindOptional(s.get(), 7, run.humidity);
+  bindText(s.get(), 8, run.started);
+  bindText(s.get(), 9, run.state);
+  if (sqlite3_step(s.get()) != SQLITE_DONE) {
+    *why = lastError();
+    return false;
+  }
+  run.id = sqlite3_last_insert_rowid(db_);
+  return true;
+}
+
+bool ResultsStore::setMeter(int64_t runId, const std::string& identity, const std::string& serial,
+                            std::string* why) {
+  Statement s(prepare("UPDATE runs SET meter_identity = ?1, meter_serial = ?2 WHERE id = ?3", why));
+  if (!s) return false;
+  bindText(s.get(), 1, identity);
+  bindText(s.get(), 2, serial);
+  sqlite3_bind_int64(s.get(), 3, runId);
+  if (sqlite3_step(s.get()) == SQLITE_DONE) return true;
+  *why = lastError();
+  return false;
+}
+
+bool ResultsStore::endRun(int64_t runId, const std::string& state, const std::string& ended,
+                          std::string* why) {
+  Statement s(prepare("UPDATE runs SET state = ?1, ended = ?2 WHERE id = ?3", why));
+  if (!s) return false;
+  bindText(s.get(), 1, state);
+  bindText(s.get(), 2, ended);
+  sqlite3_bind_int64(s.get(), 3, runId);
+  if (sqlite3_step(s.get()) == SQLITE_DONE) return true;
+  *why = lastError();
+  return false;
+}
+
+bool ResultsStore::recordPoint(int64_t runId, const PointRecord& p, std::string* why) {
+  if (!exec("BEGIN IMMEDIATE", why)) return false;
+  const auto fail = [&] {
+    *why = lastError();
+    std::string ignored;
+    exec("ROLLBACK", &ignored);
+    return false;
+  };
+  {
+    Statement s(
+        prepare("INSERT INTO points(run_id, phase, idx, name, function, range, nominal, frequency, "
+                "status, reason, mean, stddev, error, limit_band, share) "
+                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
+                why));
+    if (!s) return fail();
+    sqlite3_bind_int64(s.get(), 1, runId);
+    bindText(s.get(), 2, p.phase);
+    sqlite3_bind_int(s.get(), 3, p.index);
+    bindText(s.get(), 4, p.name);
+    bindText(s.get(), 5, p.function);
+    sqlite3_bind_double(s.get(), 6, p.range);
+    sqlite3_bind_double(s.get(), 7, p.nominal);
+    sqlite3_bind_double(s.get(), 8, p.frequency);
+    bindText(s.get(), 9, statusName(p.status));
+    bindText(s.get(), 10, p.reason);
+    sqlite3_bind_double(s.get(), 11, p.mean);
+    sqlite3_bind_double(s.get(), 12, p.stddev);
+    sqlite3_bind_double(s.get(), 13, p.error);
+    sqlite3_bind_double(s.get(), 14, p.limit);
+    sqlite3_bind_double(s.get(), 15, p.share);
+    if (sqlite3_step(s.get()) != SQLITE_DONE) return fail();
+  }
+  const int64_t pointId = sqlite3_last_insert_rowid(db_);
+  Statement r(prepare("INSERT INTO readings(point_id, seq, value) VALUES(?1, ?2, ?3)", why));
+  if (!r) return fail();
+  for (size_t i = 0; i < p.readings.size(); ++i) {
+    sqlite3_reset(r.get());
+    sqlite3_bind_int64(r.get(), 1, pointId);
+    sqlite3_bind_int(r.get(), 2, static_cast<int>(i));
+    sqlite3_bind_double(r.get(), 3, p.readings[i]);
+    if (sqlite3_step(r.get()) != SQLITE_DONE) return fail();
+  }
+  if (!exec("COMMIT", why)) return fail();
+  return true;
+}
+
+namespace {
+
+RunRecord runOf(sqlite3_stmt* s) {
+  RunRecord r;
+  r.id = sqlite3_column_int64(s, 0);
+  r.procedure = columnText(s, 1);
+  r.title = columnText(s, 2);
+  r.meterIdentity = columnText(s, 3);
+  r.meterSerial = columnText(s, 4);
+  r.operatorName = columnText(s, 5);
+  r.temperature = columnOptional(s, 6);
+  r.humidity = columnOptional(s, 7);
+  r.started = columnText(s, 8);
+  r.ended = columnText(s, 9);
+  r.state = columnText(s, 10);
+  return r;
+}
+
+constexpr const char* kRunColumns =
+    "SELECT id, procedure, title, meter_identity, meter_serial, operator, temperature, humidity, "
+    "started, ended, state FROM runs";
+
+}  // namespace
+
+std::optional<RunRecord> ResultsStore::run(int64_t runId) {
+  std::string why;
+  Statement s(prepare((std::string(kRunColumns) + " WHERE id = ?1").c_str(), &why));
+  if (!s) return std::nullopt;
+  sqlite3_bind_int64(s.get(), 1, runId);
+  if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
+  return runOf(s.get());
+}
+
+std::vector<RunRecord> ResultsStore::runs() {
+  std::vector<RunRecord> out;
+  std::string why;
+  Statement s(prepare((std::string(kRunColumns) + " ORDER BY id").c_str(), &why));
+  if (!s) return out;
+  while (sqlite3_step(s.get()) == SQLITE_ROW) out.push_back(runOf(s.get()));
+  return out;
+}
+
+std::vector<PointRecord> ResultsStore::points(int64_t runId) {
+  std::vector<PointRecord> out;
+  std::string why;
+  // "as found" sorts before "as left".
+  Statement s(prepare(
+      "SELECT id, phase, idx, name, function, range, nominal, frequency, status, reason, mean, "
+      "stddev, error, limit_band, share FROM points WHERE run_id = ?1 "
+      "ORDER BY phase, idx",
+      &why));
+  Statement r(prepare("SELECT value FROM readings WHERE point_id = ?1 ORDER BY seq", &why));
+  if (!s || !r) return out;
+  sqlite3_bind_int64(s.get(), 1, runId);
+  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+    PointRecord p;
+    const int64_t id = sqlite3_column_int64(s.get(), 0);
+    p.phase = columnText(s.get(), 1);
+    p.index = sqlite3_column_int(s.get(), 2);
+    p.name = columnText(s.get(), 3);
+    p.function = columnText(s.get(), 4);
+    p.range = sqlite3_column_double(s.get(), 5);
+    p.nominal = sqlite3_column_double(s.get(), 6);
+    p.frequency = sqlite3_column_double(s.get(), 7);
+    p.status = statusNamed(columnText(s.get(), 8)).value_or(PointStatus::Skipped);
+    p.reason = columnText(s.get(), 9);
+    p.mean = sqlite3_column_double(s.get(), 10);
+    p.stddev = sqlite3_column_double(s.get(), 11);
+    p.error = sqlite3_column_double(s.get(), 12);
+    p.limit = sqlite3_column_double(s.get(), 13);
+    p.share = sqlite3_column_double(s.get(), 14);
+    sqlite3_reset(r.get());
+    sqlite3_bind_int64(r.get(), 1, id);
+    while (sqlite3_step(r.get()) == SQLITE_ROW)
+      p.readings.push_back(sqlite3_column_double(r.get(), 0));
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::string defaultStorePath() {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    base = std::filesystem::path(home) / ".local" / "share";
+  else
+    base = ".";
+  return (base / "tavix" / "verify.db").string();
+}
+
+}  // namespace verify

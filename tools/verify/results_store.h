@@ -1,0 +1,99 @@
+// The results of every verification run in one SQLite file: runs, their points and each
+// point's readings. A point is committed on its own as soon as it is measured, so whatever ends
+// a run (Ctrl+C, a lost link, a crash) keeps every point before it. Every statement is prepared
+// with bound parameters; nothing from outside becomes SQL text.
+//
+//   table     key                        holds
+//   runs      id                         procedure, its title, meter identity and serial,
+//                                        operator, temperature, humidity, start, end, state
+//   points    (run_id, phase, idx)       one measured or skipped point: as found or as left
+//   readings  (point_id, seq)            the readings of a point, in order
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace verify {
+
+struct RunRecord {
+  int64_t id = 0;
+  std::string procedure;  // the file it was run from
+  std::string title;
+  std::string meterIdentity;
+  std::string meterSerial;
+  std::string operatorName;
+  std::optional<double> temperature;
+  std::optional<double> humidity;
+  std::string started;  // ISO 8601, UTC
+  std::string ended;    // empty while the run has not ended
+  std::string state;    // "running", "complete", "interrupted", "failed"
+};
+
+// What became of a point.
+enum class PointStatus { Pass, Fail, Skipped, OutputFailed, MeterFailed };
+const char* statusName(PointStatus s);
+std::optional<PointStatus> statusNamed(const std::string& name);
+
+struct PointRecord {
+  std::string phase;  // "as found" or "as left"
+  int index = 0;      // the point's place in the procedure file
+  std::string name;
+  std::string function;
+  double range = 0;
+  double nominal = 0;
+  double frequency = 0;
+  PointStatus status = PointStatus::Skipped;
+  std::string reason;  // why it was skipped or failed to measure
+  double mean = 0;
+  double stddev = 0;
+  double error = 0;  // mean − nominal
+  double limit = 0;  // ± this
+  double share = 0;  // |error| ÷ limit
+  std::vector<double> readings;
+};
+
+class ResultsStore {
+ public:
+  ResultsStore() = default;
+  ~ResultsStore();
+  ResultsStore(const ResultsStore&) = delete;
+  ResultsStore& operator=(const ResultsStore&) = delete;
+
+  // Opens (and creates where needed) the file and its tables. False, with the reason.
+  bool open(const std::string& path, std::string* why);
+
+  // A new run; its id in `run.id`.
+  bool beginRun(RunRecord& run, std::string* why);
+  bool setMeter(int64_t runId, const std::string& identity, const std::string& serial,
+                std::string* why);
+  bool endRun(int64_t runId, const std::string& state, const std::string& ended, std::string* why);
+  // Writes the point and its readings in one transaction. A point already stored for that
+  // run, phase and index is refused (a resumed run never measures a point twice).
+  bool recordPoint(int64_t runId, const PointRecord& point, std::string* why);
+
+  // Stops waiting for the disk after each commit: for filling a store in bulk (benchmarks),
+  // never for a run, whose points must survive a crash.
+  bool skipDiskWaits(std::string* why) { return exec("PRAGMA synchronous=OFF", why); }
+
+  std::optional<RunRecord> run(int64_t runId);
+  std::vector<RunRecord> runs();
+  // The run's points in phase order (as found first), then in procedure order.
+  std::vector<PointRecord> points(int64_t runId);
+
+ private:
+  bool exec(const char* sql, std::string* why);
+  sqlite3_stmt* prepare(const char* sql, std::string* why);
+  std::string lastError() const;
+
+  sqlite3* db_ = nullptr;
+};
+
+// The default file: $XDG_DATA_HOME/tavix/verify.db, else ~/.local/share/tavix/verify.db.
+std::string defaultStorePath();
+
+}  // namespace verify

@@ -1,0 +1,69 @@
+#include "tools/verify/svg_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "tools/verify/markup.h"
+
+namespace verify {
+namespace {
+
+constexpr int kLeft = 60;
+constexpr int kTop = 30;
+constexpr int kPlotHeight = 200;
+constexpr int kColumn = 28;
+constexpr int kBottom = 120;  // room for the slanted labels
+
+std::string fmt(double v) {
+  return formatNumber(v, 5);
+}
+
+}  // namespace
+
+std::string errorPlot(const std::string& title, const std::vector<PlotPoint>& points) {
+  // The scale holds the band (±1) and every error, up to four times the limit.
+  double top = 1.25;
+  for (const PlotPoint& p : points)
+    if (std::isfinite(p.share)) top = std::max(top, std::min(4.0, std::fabs(p.share) * 1.1));
+  const int width = kLeft + kColumn * static_cast<int>(std::max<size_t>(points.size(), 1)) + 20;
+  const int height = kTop + kPlotHeight + kBottom;
+  const auto y = [&](double share) {
+    const double clipped = std::clamp(share, -top, top);
+    return kTop + kPlotHeight / 2.0 - clipped / top * (kPlotHeight / 2.0);
+  };
+  std::ostringstream s;
+  s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+    << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"sans-serif\" "
+    << "font-size=\"11\">\n";
+  s << "<text x=\"" << kLeft << "\" y=\"18\" font-size=\"13\">" << escapeMarkup(title)
+    << "</text>\n";
+  // The axis and its marks at −limit, 0 and +limit.
+  for (double mark : {-1.0, 0.0, 1.0}) {
+    s << "<line x1=\"" << kLeft << "\" x2=\"" << width - 10 << "\" y1=\"" << fmt(y(mark))
+      << "\" y2=\"" << fmt(y(mark)) << "\" stroke=\"" << (mark == 0 ? "#888" : "#ccc") << "\"/>\n";
+    s << "<text x=\"" << kLeft - 6 << "\" y=\"" << fmt(y(mark) + 4) << "\" text-anchor=\"end\">"
+      << (mark == 0  ? "0"
+          : mark > 0 ? "+limit"
+                     : "-limit")
+      << "</text>\n";
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    const PlotPoint& p = points[i];
+    const double x = kLeft + kColumn * (i + 0.5);
+    s << "<rect x=\"" << fmt(x - 5) << "\" y=\"" << fmt(y(1)) << "\" width=\"10\" height=\""
+      << fmt(y(-1) - y(1)) << "\" fill=\"#dfe8f5\"/>\n";
+    const bool outside = !(std::fabs(p.share) <= 1);
+    const char* colour = outside ? "#c0392b" : p.phase == "as left" ? "#1e8449" : "#1f4e9c";
+    s << "<circle cx=\"" << fmt(x) << "\" cy=\"" << fmt(y(std::isfinite(p.share) ? p.share : top))
+      << "\" r=\"4\" fill=\"" << colour << "\"><title>" << escapeMarkup(p.label) << " ("
+      << escapeMarkup(p.phase) << "): " << fmt(p.share * 100) << " % of the limit</title>"
+      << "</circle>\n";
+    s << "<text transform=\"translate(" << fmt(x + 3) << ',' << kTop + kPlotHeight + 8
+      << ") rotate(60)\">" << escapeMarkup(p.label) << "</text>\n";
+  }
+  s << "</svg>\n";
+  return s.str();
+}
+
+}  // namespace verify
