@@ -182,7 +182,28 @@ TEST_F(Verification, HighVoltageRampsBehindTheRampWindow) {
   ASSERT_EQ(prompts.rampWindows.size(), 2u);
   EXPECT_TRUE(prompts.rampWindows[0].ramp.rampUp);
   EXPECT_FALSE(prompts.rampWindows[1].ramp.rampUp);
-  EXPECT_NE(out.str().find("ramping to 1000 V"), std::string::npos);
+  EXPECT_NE(out.str().find("high voltage: 1000 V"), std::string::npos);
+}
+
+TEST_F(Verification, APointWhoseOutputFailedIsStoredAsSuchWithoutReadings) {
+  // The current amplifier reports an output error at the health poll after its output is set.
+  Procedure only;
+  only.title = "current";
+  only.meterIdentity = procedure.meterIdentity;
+  for (const Point& p : procedure.points)
+    if (p.name == "DCI 0.01 A" || p.name == "DCV 1 V") only.points.push_back(p);
+  ASSERT_EQ(only.points.size(), 2u);
+  procedure = only;
+  instruments.unit.current().setAmplifierError(true);
+  const RunOutcome o = run(settings());
+  ASSERT_EQ(o.end, RunEnd::Complete) << o.error;
+  auto points = byName(o.runId, kAsFound);
+  EXPECT_EQ(points["DCI 0.01 A"].status, PointStatus::OutputFailed);
+  EXPECT_FALSE(points["DCI 0.01 A"].reason.empty());
+  EXPECT_TRUE(points["DCI 0.01 A"].readings.empty());
+  // The next point starts from a calibrator turned off, and measures.
+  EXPECT_EQ(points["DCV 1 V"].status, PointStatus::Pass);
+  EXPECT_EQ(sim::terminalInput(instruments.unit, sim::MeterFunction::DcCurrent), 0);
 }
 
 TEST_F(Verification, AMeterOfAnotherModelIsRefusedBeforeAnythingIsSet) {

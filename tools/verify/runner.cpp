@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <iomanip>
 #include <set>
 #include <sstream>
@@ -93,7 +94,9 @@ class Session {
   }
   bool startInstruments(std::string* identity);
   bool runPhase(const char* phase, const std::vector<PlannedPoint>& plan);
-  bool measure(const char* phase, const PlannedPoint& p, int n, int total, double leftS);
+  // `left` estimates the time the phase still takes once this point is done.
+  bool measure(const char* phase, const PlannedPoint& p, int n, int total,
+               const std::function<double()>& left);
   bool adjustMeter();
   // Waits on the host's loop until `deadlineUs` or a stop.
   void waitUntil(int64_t deadlineUs);
@@ -130,7 +133,7 @@ bool Session::startInstruments(std::string* identity) {
 }
 
 bool Session::measure(const char* phase, const PlannedPoint& planned, int n, int total,
-                      double leftS) {
+                      const std::function<double()>& left) {
   const Point& p = *planned.point;
   PointRecord rec;
   rec.phase = phase;
@@ -147,7 +150,8 @@ bool Session::measure(const char* phase, const PlannedPoint& planned, int n, int
     rec.reason = planned.skip;
   } else {
     if (planned.source.highVoltage)
-      bench_.out << "  ramping to " << planned.source.value << " V behind the ramp window\n";
+      bench_.out << "  high voltage: " << planned.source.value
+                 << " V, ramped behind the ramp window" << std::endl;
     const uint8_t r = calibrator_.apply(planned.source);
     if (r != 0) {
       rec.status = PointStatus::OutputFailed;
@@ -214,7 +218,8 @@ bool Session::measure(const char* phase, const PlannedPoint& planned, int n, int
                << std::defaultfloat << std::setprecision(6) << " % of it)";
   else
     bench_.out << " (" << rec.reason << ")";
-  bench_.out << ", about " << duration(leftS) << " left\n";
+  // Shown as it happens, also when the output goes to a file or a pipe.
+  bench_.out << ", about " << duration(left()) << " left" << std::endl;
   return goOn;
 }
 
@@ -222,14 +227,23 @@ bool Session::runPhase(const char* phase, const std::vector<PlannedPoint>& plan)
   outcome_.passed = outcome_.failed = outcome_.skipped = outcome_.unmeasured = 0;
   double left = 0;
   for (const PlannedPoint& p : plan) left += expectedSeconds(p);
+  // The settle and reading times of what is left, at the pace the points so far have kept
+  // (which adds the calibrator's own time).
+  const int64_t begun = clock_.nowUs();
+  double expectedDone = 0;
+  const auto estimate = [&] {
+    const double spent = (clock_.nowUs() - begun) / 1e6;
+    return expectedDone > 0 ? left * spent / expectedDone : left;
+  };
   const int total = static_cast<int>(plan.size());
   int n = 0;
   for (const PlannedPoint& p : plan) {
     ++n;
     left -= expectedSeconds(p);
     if (stored_.count({phase, p.index})) continue;
+    expectedDone += expectedSeconds(p);
     if (stopped()) return false;
-    if (!measure(phase, p, n, total, left)) return false;
+    if (!measure(phase, p, n, total, estimate)) return false;
   }
   return true;
 }
