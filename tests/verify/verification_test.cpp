@@ -206,6 +206,23 @@ TEST_F(Verification, APointWhoseOutputFailedIsStoredAsSuchWithoutReadings) {
   EXPECT_EQ(sim::terminalInput(instruments.unit, sim::MeterFunction::DcCurrent), 0);
 }
 
+TEST_F(Verification, AMeterThatStopsAnsweringEndsTheRunKeepingWhatWasMeasured) {
+  // The meter falls silent once five points are stored.
+  const RunOutcome o = run(settings(), [&] {
+    if (store.runs().size() == 1 && store.points(store.runs()[0].id).size() == 5)
+      instruments.meter.setSilent(true);
+    return false;
+  });
+  EXPECT_EQ(o.end, RunEnd::Failed);
+  EXPECT_NE(o.error.find("the meter stopped answering"), std::string::npos) << o.error;
+  const auto points = store.points(o.runId);
+  ASSERT_EQ(points.size(), 6u);
+  EXPECT_EQ(points.back().status, PointStatus::MeterFailed);
+  EXPECT_TRUE(points.back().readings.empty());
+  EXPECT_EQ(store.run(o.runId)->state, "failed");
+  EXPECT_EQ(instruments.unit.settingSummary().find("terminals=connected"), std::string::npos);
+}
+
 TEST_F(Verification, AMeterOfAnotherModelIsRefusedBeforeAnythingIsSet) {
   procedure.meterIdentity = "FLUKE,8846A";
   const RunOutcome o = run(settings());
