@@ -85,6 +85,10 @@ class MainPanelController final : public QObject {
   // The display has gone: the panel's timers stop and the driver's Error event is no longer
   // heard, without a widget or the pointer being touched.
   void abandon();
+  // The panel's speaker: a tone of `hz` for `ms`, returning at once. Left empty, the desktop's
+  // own beep sounds.
+  using Sound = std::function<void(int hz, uint32_t ms)>;
+  void setSound(Sound sound) { sound_ = std::move(sound); }
 
   // ---- state, for the program and its tests --------------------------------------------------
   bool keyBusy() const { return mbKeyBusy_; }
@@ -102,6 +106,9 @@ class MainPanelController final : public QObject {
   void connectKeys();
   void runKey(const char* routine, const std::function<void()>& work, bool stopRepeat = true);
   void reportFailure(const char* routine, const std::string& description);
+  // Runs `work` for a routine whose failures the operator is not shown (the timers and the
+  // deviation entry): a failure is only recorded in the activity log.
+  void ignoreFailure(const char* routine, const std::function<void()>& work);
   void msShowStatus(int16_t code, uint32_t ms, bool clear);
   void msHideStatus();
   void msShowPresentOutput(bool force);
@@ -150,6 +157,8 @@ class MainPanelController final : public QObject {
   // The result of the zeroing output; the panel is laid out only after a success.
   int16_t msZeroOutput();
   void msChangeDeviation(bool& failed, int16_t stepPPM);
+  // The duty-cycle picture, when shown, redrawn for the present output.
+  void followDutyCycle();
   void msZeroDeviation();
   void msStartAutoRepeat(int mode);
   void msStopAutoRepeat();
@@ -165,6 +174,7 @@ class MainPanelController final : public QObject {
   void onDevEntryTouched();
   void msOpenDevEntry();
   void msApplyDevEntry();
+  void closeDevEntry();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // ---- scope pages: amplitude and fast-rise bandwidth (main_panel_scope.cpp) ------------------
@@ -182,6 +192,7 @@ class MainPanelController final : public QObject {
   void msShowTemperature();
   void msCheckOverload();
   void stopMonitors();
+  void soundHighTemperatureAlarm();
 
   // ---- menu (main_panel_menu.cpp) ------------------------------------------------------------
   void msSelectFunction();
@@ -224,6 +235,8 @@ class MainPanelController final : public QObject {
   bool mbLastOverload_ = false;
   bool mbOverloadBlink_ = false;
   platform::EventLoop::Id overloadTimer_ = 0;
+  Sound sound_;
+  bool alarmSounding_ = false;
 
   bool ending_ = false;
   bool faultRunning_ = false;

@@ -47,8 +47,9 @@ void MainPanelController::connectDeviationEntry() {
 
 void MainPanelController::onDevEntryTouched() {
   if (!usable(view_.btnDevZero)) return;
+  // The entry's failures are not shown to the operator; the auto-repeat is left alone.
   runKey(
-      "msOpenDevEntry", [&] { msOpenDevEntry(); }, false);
+      "msOpenDevEntry", [&] { ignoreFailure("msOpenDevEntry", [&] { msOpenDevEntry(); }); }, false);
 }
 
 void MainPanelController::msOpenDevEntry() {
@@ -71,7 +72,12 @@ bool MainPanelController::eventFilter(QObject* watched, QEvent* event) {
   const int ascii = keyAscii(*static_cast<QKeyEvent*>(event));
   if (ascii == kReturn) {
     runKey(
-        "msApplyDevEntry", [&] { msApplyDevEntry(); }, false);
+        "msApplyDevEntry",
+        [&] {
+          ignoreFailure("msApplyDevEntry", [&] { msApplyDevEntry(); });
+          closeDevEntry();
+        },
+        false);
     return true;
   }
   if (ascii < 32 || ascii > 255) return false;  // backspace and the like act as usual
@@ -94,12 +100,20 @@ void MainPanelController::msApplyDevEntry() {
   bool changed = false;
   model_.calibrator.gfSetOutputValue(model_.calibrator.gfGetOutputValue(), changed);
   msShowPresentOutput(false);
+  followDutyCycle();
+  closeDevEntry();
+  if (changed) msSetControlsForModeAndFunction();
+}
+
+void MainPanelController::closeDevEntry() {
+  // Also after a failure half-way: the box never stays open with the pointer busy.
+  MainPanelView& v = view_;
+  v.txtDevEntry->setReadOnly(true);
   v.txtDevEntry->hide();
   v.lblDevEntryPctSign->hide();
   v.lblDevPercent->show();
   v.txtFocusTarget->setFocus();
   busy(false);
-  if (changed) msSetControlsForModeAndFunction();
 }
 
 }  // namespace panel

@@ -6,11 +6,14 @@
 //   temperature column of the function   shown
 //   VoltageSource                        V-Source board (source 0)
 //   HighCurrent                          High Current board (source 4): above 50 °C three
-//                                        beeps and a red warning
+//                                        beeps (500 Hz, 500 ms, 500 ms apart) at every showing
+//                                        and a red warning
 //   None                                 nothing
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+
+#include <exception>
 
 #include "panel/app/main_panel_controller.h"
 #include "panel/model/function_table.h"
@@ -26,7 +29,10 @@ constexpr uint8_t kTempSources[3] = {0, 3, 4};
 constexpr int kVSourceColumn = 0, kHighCurrentColumn = 2;
 constexpr double kHighCurrentHotC = 50;
 constexpr int kWarningBeeps = 3;
-constexpr uint32_t kBeepPeriodMs = 1000;  // a 500 ms tone and a 500 ms pause
+constexpr int kBeepHz = 500;
+constexpr uint32_t kBeepMs = 500;
+constexpr uint32_t kBeepPauseMs = 500;
+constexpr char kModule[] = "frmManControl";
 constexpr int kTextDegreesPerMinute = 303;
 constexpr QRgb kTemperatureColour = 0xFFFFFF00;
 constexpr QRgb kWarningColour = 0xFFFF2020;
@@ -63,10 +69,25 @@ void MainPanelController::startMonitors() {
   platform::EventLoop& loop = host_.loop();
   if (!tempTimer_)
     tempTimer_ = loop.every(kTempCheckMs, [this] {
-      msSampleTemperatures();
-      msShowTemperature();
+      ignoreFailure("timTempCheck_Timer", [&] {
+        msSampleTemperatures();
+        msShowTemperature();
+      });
     });
-  if (!overloadTimer_) overloadTimer_ = loop.every(kOverloadCheckMs, [this] { msCheckOverload(); });
+  if (!overloadTimer_)
+    overloadTimer_ = loop.every(kOverloadCheckMs, [this] {
+      ignoreFailure("timOverload_Timer", [&] { msCheckOverload(); });
+    });
+}
+
+void MainPanelController::ignoreFailure(const char* routine, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    model_.report.unexpected(kModule, routine, 0, e.what());
+  } catch (...) {
+    model_.report.unexpected(kModule, routine, 0, "unknown failure");
+  }
 }
 
 void MainPanelController::stopMonitors() {
@@ -95,14 +116,9 @@ void MainPanelController::msShowTemperature() {
   if (column < 0 || mnTempSamples_ == 0) return;
   const double t = mTempHistory_[mnTempSamples_ - 1][column];
   const double rate = (t - mTempHistory_[0][column]) / mnTempSamples_;
-  bool warning = false;
-  if (column == kHighCurrentColumn && t > kHighCurrentHotC) {
-    for (int i = 0; i < kWarningBeeps; ++i) {
-      QApplication::beep();
-      if (i + 1 < kWarningBeeps) host_.wait(kBeepPeriodMs);
-    }
-    warning = true;
-  }
+  const bool warning = column == kHighCurrentColumn && t > kHighCurrentHotC;
+  if (warning) soundHighTemperatureAlarm();
+  if (ending_) return;
   FitLabel* label = view_.lblTempCheck;
   if (!label->isVisibleTo(&view_)) return;
   const std::string& separator = model_.readout.decimalSeparator();
@@ -115,6 +131,23 @@ void MainPanelController::msShowTemperature() {
                    QColor::fromRgb(warning ? kWarningColour : kTemperatureColour));
   label->setPalette(palette);
   label->setText(QString::fromStdString(warning ? kWarningText + text : text));
+}
+
+void MainPanelController::soundHighTemperatureAlarm() {
+  // The beeps take 2.5 s in which messages run: a layout or the minute's sample meanwhile
+  // shows the warning without starting a second round of beeps over the first.
+  if (alarmSounding_) return;
+  alarmSounding_ = true;
+  for (int i = 0; i < kWarningBeeps && !ending_; ++i) {
+    if (sound_)
+      sound_(kBeepHz, kBeepMs);
+    else
+      QApplication::beep();
+    // Neither sound waits for its tone to end: the panel waits it out.
+    host_.wait(kBeepMs);
+    if (i + 1 < kWarningBeeps && !ending_) host_.wait(kBeepPauseMs);
+  }
+  alarmSounding_ = false;
 }
 
 void MainPanelController::msCheckOverload() {

@@ -33,33 +33,40 @@ constexpr SweepStep kSweepSteps[] = {{"+/-1MHz", 1}, {"+/-10MHz", 10}, {"+/-100M
 // ---- keys ---------------------------------------------------------------------------------
 
 void MainPanelController::onTimesTen() {
-  runKey("msTimesTenOutput", [&] {
-    const ModifierKeys keys = functionFacts(model_.state.gFunction).modifiers;
-    if (keys == ModifierKeys::DutyFrequency) {
-      msSetDutyCycleFreq(100);
-      return;
-    }
-    if (model_.readout.entryPending()) return;
-    if (keys == ModifierKeys::SweepStep)
-      msSetStepPlusX(sweepStep());
-    else
-      msTimesTenOutput();
-  });
+  // Each routine is reported under its own name.
+  switch (functionFacts(model_.state.gFunction).modifiers) {
+    case ModifierKeys::DutyFrequency:
+      runKey("msSetDutyCycleFreq", [&] { msSetDutyCycleFreq(100); });
+      break;
+    case ModifierKeys::SweepStep:
+      runKey("msSetStepPlusX", [&] {
+        if (!model_.readout.entryPending()) msSetStepPlusX(sweepStep());
+      });
+      break;
+    default:
+      runKey("msTimesTenOutput", [&] {
+        if (!model_.readout.entryPending()) msTimesTenOutput();
+      });
+      break;
+  }
 }
 
 void MainPanelController::onDivideTen() {
-  runKey("msDivideTenOutput", [&] {
-    const ModifierKeys keys = functionFacts(model_.state.gFunction).modifiers;
-    if (keys == ModifierKeys::DutyFrequency) {
-      msSetDutyCycleFreq(1000);
-      return;
-    }
-    if (model_.readout.entryPending()) return;
-    if (keys == ModifierKeys::SweepStep)
-      msSetStepMinusX(sweepStep());
-    else
-      msDivideTenOutput();
-  });
+  switch (functionFacts(model_.state.gFunction).modifiers) {
+    case ModifierKeys::DutyFrequency:
+      runKey("msSetDutyCycleFreq", [&] { msSetDutyCycleFreq(1000); });
+      break;
+    case ModifierKeys::SweepStep:
+      runKey("msSetStepMinusX", [&] {
+        if (!model_.readout.entryPending()) msSetStepMinusX(sweepStep());
+      });
+      break;
+    default:
+      runKey("msDivideTenOutput", [&] {
+        if (!model_.readout.entryPending()) msDivideTenOutput();
+      });
+      break;
+  }
 }
 
 void MainPanelController::onZeroOutput() {
@@ -212,7 +219,15 @@ void MainPanelController::msChangeDeviation(bool& failed, int16_t stepPPM) {
     return;
   }
   msShowPresentOutput(false);
+  followDutyCycle();
   if (changed) msSetControlsForModeAndFunction();
+}
+
+void MainPanelController::followDutyCycle() {
+  // The picture is drawn by the layout; a deviation step lays nothing out, and the picture
+  // would otherwise show the duty cycle from before the step.
+  if (view_.fraDutyGraph->isVisibleTo(&view_))
+    view_.fraDutyGraph->setDutyCycle(model_.calibrator.gfGetOutputValue());
 }
 
 void MainPanelController::msZeroDeviation() {
@@ -222,6 +237,7 @@ void MainPanelController::msZeroDeviation() {
   model_.calibrator.gfSetZeroDeviation();
   busy(false);
   msShowPresentOutput(false);
+  followDutyCycle();
   if (deviated && model_.calibrator.lastSetChanged()) msSetControlsForModeAndFunction();
 }
 
@@ -268,13 +284,13 @@ void MainPanelController::repeatSlaveTick() {
   }
   const int16_t step = kRepeatTable[mnRepeatStage_ - 1].stepPPM;
   mbKeyBusy_ = true;
-  bool failed = false;
-  try {
-    msChangeDeviation(failed, mnRepeatMode_ == kRepeatDown ? int16_t(-step) : step);
-  } catch (const std::exception& e) {
-    failed = true;
-    reportFailure(mnRepeatMode_ == kRepeatDown ? "msDecDeviation" : "msIncDeviation", e.what());
-  }
+  // A step that failed unexpectedly ends the repeat as a refused one does.
+  bool failed = true;
+  ignoreFailure("timRepeatingKeySlave_Timer", [&] {
+    bool refused = false;
+    msChangeDeviation(refused, mnRepeatMode_ == kRepeatDown ? int16_t(-step) : step);
+    failed = refused;
+  });
   mbKeyBusy_ = false;
   if (failed) msStopAutoRepeat();
 }

@@ -19,6 +19,7 @@ struct ActionCase {
   DriverErrorAction action;
 };
 
+// Every row, the codes beside each row and the functions of each row's output stages.
 TEST(DriverErrorActions, ByCodeAndFunction) {
   const ActionCase cases[] = {
       {3, 8, {K::OutputFault, 2}},   {3, 10, {K::Ignore, 0}},        {32, 19, {K::EndProgram, 0}},
@@ -28,7 +29,16 @@ TEST(DriverErrorActions, ByCodeAndFunction) {
       {55, 10, {K::OutputFault, 2}}, {55, 8, {K::Ignore, 0}},        {57, 9, {K::OutputFault, 8}},
       {58, 11, {K::OutputFault, 9}}, {61, 30, {K::OutputFault, 6}},  {62, 6, {K::OutputFault, 7}},
       {62, 1, {K::Ignore, 0}},       {72, 12, {K::OutputFault, 10}}, {72, 7, {K::Ignore, 0}},
-      {0, 1, {K::Ignore, 0}},
+      {0, 1, {K::Ignore, 0}},        {2, 8, {K::Ignore, 0}},         {4, 8, {K::Ignore, 0}},
+      {31, 1, {K::Ignore, 0}},       {32, 1, {K::EndProgram, 0}},    {42, 6, {K::OutputFault, 5}},
+      {42, 1, {K::OutputFault, 2}},  {42, 2, {K::OutputFault, 2}},   {42, 4, {K::OutputFault, 2}},
+      {42, 5, {K::OutputFault, 2}},  {42, 7, {K::OutputFault, 2}},   {42, 21, {K::OutputFault, 2}},
+      {42, 23, {K::OutputFault, 2}}, {42, 32, {K::OutputFault, 2}},  {42, 24, {K::Ignore, 0}},
+      {42, 33, {K::Ignore, 0}},      {55, 7, {K::OutputFault, 2}},   {56, 7, {K::Ignore, 0}},
+      {57, 8, {K::OutputFault, 8}},  {57, 7, {K::Ignore, 0}},        {58, 12, {K::OutputFault, 9}},
+      {59, 8, {K::Ignore, 0}},       {60, 1, {K::Ignore, 0}},        {61, 13, {K::OutputFault, 6}},
+      {62, 3, {K::OutputFault, 7}},  {62, 22, {K::Ignore, 0}},       {63, 1, {K::Ignore, 0}},
+      {72, 8, {K::OutputFault, 10}}, {73, 8, {K::Ignore, 0}},        {255, 1, {K::Ignore, 0}},
   };
   for (const ActionCase& c : cases)
     EXPECT_EQ(driverErrorAction(c.code, c.function), c.action)
@@ -95,6 +105,44 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"ABoardResetRestartsTheUnit", 35, "the unit will attempt to restart", nullptr,
                   false, ProgramEnd::None}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The High Current board's own faults at 5 A DC: each is shown, and the output goes to 0 and
+// off; the low-current and high-voltage faults are not this function's.
+struct HighCurrentCase {
+  uint8_t code;
+  const char* status;  // nullptr: ignored
+};
+
+class HighCurrentFault : public PanelAppTest,
+                         public ::testing::WithParamInterface<HighCurrentCase> {};
+
+TEST_P(HighCurrentFault, AtFiveAmpsDc) {
+  const HighCurrentCase& c = GetParam();
+  start(simulated(), {{"frmFuncs", pressIn("btnDCI")}});
+  ModalScript script({{"frmInterlock", pressIn("btnOK")}});
+  typeOnKeypad("5");
+  press(view().btnUnit3);
+  ASSERT_TRUE(script.finished());
+  ASSERT_EQ(state().gFunction, 9);
+  ASSERT_TRUE(unit().highCurrent().outputOn());
+
+  program->controller().msHandleDriverError(c.code);
+  EXPECT_EQ(view().lblTavixPlusError->isVisible(), c.status != nullptr);
+  EXPECT_EQ(state().gOutputReady, c.status == nullptr);
+  EXPECT_EQ(unit().highCurrent().outputOn(), c.status == nullptr);
+  if (c.status) {
+    EXPECT_EQ(view().lblTavixPlusError->text().toStdString(), c.status);
+    EXPECT_EQ(sourceCode(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PanelApp, HighCurrentFault,
+    ::testing::Values(HighCurrentCase{3, "Output Error"}, HighCurrentCase{42, "Output Error"},
+                      HighCurrentCase{57, "Error (PSU-)"}, HighCurrentCase{58, "Error (PSU+)"},
+                      HighCurrentCase{72, "Error (HiTemp)"}, HighCurrentCase{55, nullptr},
+                      HighCurrentCase{62, nullptr}),
+    [](const auto& info) { return std::to_string(info.param.code); });
 
 // The real event: Stop Output pressed while 150 V ramps up in steps of 100 V.
 TEST_F(PanelAppTest, StopOutputDuringARampAbortsTheOutput) {
