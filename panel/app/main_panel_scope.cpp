@@ -6,6 +6,9 @@
 //   below 20            the nearest whole number
 //   20 to below 100     the nearest multiple of 5
 //   100 and above       the nearest multiple of 10
+//
+// A rise time of 0.3 ns or less (a negative one too) is too short for a bandwidth; one whose
+// square overflows is no number the calculation can use.
 #include <QKeyEvent>
 
 #include <cmath>
@@ -106,7 +109,9 @@ void MainPanelController::msCalcFastRiseBandwidth() {
   if (!std::isfinite(x)) {
     prompts_.messageBox(title, model_.texts.gfText(kTextRiseNotANumber),
                         platform::MessageIcon::Warning);
-  } else if (x <= 0) {
+  } else if (x <= 0 || t < 0) {
+    // A negative rise time squares to a bandwidth as well, but no waveform rises in less than
+    // no time: it is as much too short as one of 0.3 ns.
     prompts_.messageBox(title, model_.texts.gfText(kTextRiseTooShort),
                         platform::MessageIcon::Warning);
   } else {
