@@ -203,6 +203,45 @@ TEST_F(SystemDialogs, SecondLanguage) {
   EXPECT_EQ(state().gFunction, 1);
 }
 
+// The driver's locale 1 on the panel itself: the panel's own captions are its English texts in
+// braces, while the names and texts the driver supplies (the terminals in the confirmation, a
+// board's fault) are the driver's Russian ones. The menu, the confirmation and the main panel
+// with 5 A on, each saved as a picture.
+TEST_F(SystemDialogs, MainPanelInSecondLanguage) {
+  writeSettings("[Unit]\nDebug=128\nLocale=1\n");
+  start(simulated(), {{"frmFuncs", [](QDialog* form) {
+                         EXPECT_EQ(form->findChild<KeyButton*>("btnDCI")->caption(), "{DCI}");
+                         EXPECT_EQ(form->findChild<KeyButton*>("btnExit")->caption(), "{Exit}");
+                         saveScreenshot(form, "panel_function_menu_locale1.png");
+                         click(form, "btnDCI");
+                       }}});
+  std::string terminals;
+  {
+    ModalScript confirm({{"frmInterlock", [&](QDialog* form) {
+                            EXPECT_EQ(label(form, "lblTerminals"), "{New output will be from}");
+                            terminals = label(form, "lblTerminalName").toStdString();
+                            saveScreenshot(form, "panel_confirmation_locale1.png");
+                            click(form, "btnOK");
+                          }}});
+    typeOnKeypad("5");
+    press(view().btnUnit3);
+    EXPECT_TRUE(confirm.finished());
+  }
+  EXPECT_EQ(terminals, "Разъемы 20A");
+  ASSERT_EQ(state().gFunction, 9);
+  EXPECT_EQ(view().lblFunc->text().toStdString(), "{" + englishText(1008) + "}");
+  EXPECT_EQ(view().btnZeroOutput->caption(), "{Zero Output}");
+  EXPECT_EQ(readout(), "5.000 00 A");
+  saveScreenshot(&view(), "panel_main_locale1.png");
+
+  std::string restart;
+  ModalScript box({{"", acceptBox(restart)}});
+  program->controller().msHandleDriverError(35);  // the current board reset
+  EXPECT_TRUE(box.finished());
+  EXPECT_EQ(restart.rfind("Инициализирована плата тока", 0), 0u) << restart;
+  EXPECT_NE(restart.find("{" + englishText(208) + "}"), std::string::npos) << restart;
+}
+
 // The unit goes away while frmComms samples its temperature: the panel ends as on any lost link,
 // with the message first, and the forms over it close as the program's loop ends.
 TEST_F(SystemDialogs, LinkLostWhileOpen) {
