@@ -1,6 +1,7 @@
 // The real `tavix` program under a real X server (Xvfb), driving the simulated unit that
 // tavix-sim serves on a pseudo-terminal: it starts, shows its panel, takes a value from the
-// keyboard, and closes down on SIGTERM with every terminal of the unit off.
+// keyboard or its on-screen keypad, and closes down on SIGTERM with every terminal of the unit
+// off.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -101,9 +103,8 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
                                 "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir.string()}});
     // The panel covers the screen once the unit has started; its function menu opens on it.
     const std::string xwin = "xwininfo -display " + display + " -root -tree";
-    ASSERT_TRUE(eventually(60, [&] {
-      return run(xwin).find("1024x768+0+0") != std::string::npos;
-    })) << run(xwin);
+    ASSERT_TRUE(eventually(60, [&] { return run(xwin).find("1024x768+0+0") != std::string::npos; }))
+        << run(xwin);
     std::this_thread::sleep_for(std::chrono::seconds(2));
 
     // DCV in the menu (its key sits at (122, 165) of the 800 x 600 panel, scaled by 1.28), then
@@ -117,7 +118,8 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
     EXPECT_TRUE(eventually(20, [&] {
       const std::string log = readFile(frames);
       return log.find("48,170,76,") != std::string::npos &&
-             log.find("48,171,75,") != std::string::npos && log.find("48,172,64,") != std::string::npos;
+             log.find("48,171,75,") != std::string::npos &&
+             log.find("48,172,64,") != std::string::npos;
     })) << "the source never received 10 V";
 
     tavix.signal(SIGTERM);
@@ -136,6 +138,67 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
   EXPECT_NE(activity.find("TavixPlus closing down"), std::string::npos) << activity;
 }
 
+// A point of the 800 x 600 panel on the 1024 x 768 screen, where the panel is scaled by 1.28.
+std::string screenPoint(int x, int y) {
+  return std::to_string(x * 128 / 100) + " " + std::to_string(y * 128 / 100);
+}
+
+// Simulated resistance from the menus and the on-screen keypad: R-G-C-L, "Simulated 2-wire",
+// then 1, 0 and the kR key. The unit, left as it is by a panel that is killed, reports 10 kOhm
+// on the terminals.
+TEST(TavixEndToEnd, TenKilohmsTypedOnTheKeypadReachTheTerminals) {
+  ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is not installed (scripts/install-deps.sh)";
+  const tavix::test::TempFolder folder("tavix-e2e-ohms");
+  const std::filesystem::path dir = folder.path();
+  const std::string settings = (dir / "TavixPlus.ini").string();
+  const std::string frames = (dir / "frames.log").string();
+  std::ofstream(settings) << "[Unit]\nTEST=0\n";
+  const Display xvfb = startXvfb();
+  ASSERT_FALSE(xvfb.name.empty());
+  {
+    ChildProcess sim({kSim, "--report", "--log", frames});
+    const std::string device = sim.readLine();
+    ASSERT_FALSE(device.empty());
+    ChildProcess tavix({kTavix, "--device", device, "--settings", settings},
+                       {.env = {"DISPLAY=" + xvfb.name, "TAVIX_CONFIG_DIR=" + dir.string(),
+                                "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir.string()}});
+    const std::string xwin = "xwininfo -display " + xvfb.name + " -root -tree";
+    ASSERT_TRUE(eventually(60, [&] { return run(xwin).find("1024x768+0+0") != std::string::npos; }))
+        << run(xwin);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    // Centres of the keys: btnRCL in the function menu, btnActRes2W in its sub-menu, then on the
+    // panel btn1 and btn0 of the keypad and btnUnit2 ("kR").
+    const std::string click = "DISPLAY=" + xvfb.name + " xdotool mousemove ";
+    run(click + screenPoint(153, 298) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    run(click + screenPoint(215, 336) + " click 1");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (auto [x, y] : {std::pair{62, 407}, std::pair{62, 487}, std::pair{356, 392}}) {
+      run(click + screenPoint(x, y) + " click 1");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    // 10 kOhm on the 40 kOhm range is 250 000 millionths of full scale (0x03D090): its bytes
+    // reach the parameter registers 145 to 147 of the resistance board (base 144).
+    EXPECT_TRUE(eventually(20, [&] {
+      const std::string log = readFile(frames);
+      return log.find("48,145,3,") != std::string::npos &&
+             log.find("48,146,208,") != std::string::npos &&
+             log.find("48,147,144,") != std::string::npos;
+    })) << "the resistance board never received 10 kOhm";
+
+    tavix.signal(SIGKILL);
+    tavix.waitFor(30);
+    sim.closeInput();
+    const std::string report = sim.readLine();
+    EXPECT_EQ(report.substr(0, report.find(" source-actual=")),
+              "terminals=connected source=0 high-voltage=off current=off high-current=off "
+              "resistance=10000 cl=off time-marker=off");
+    EXPECT_EQ(sim.waitFor(10), 0);
+  }
+  kill(xvfb.pid, SIGTERM);
+  waitpid(xvfb.pid, nullptr, 0);
+}
 
 // The panel ends the driver control properly, switching every terminal off, also when its
 // terminal closes (SIGHUP) and when the display goes away under it (the X server ended by a
