@@ -56,6 +56,8 @@ constexpr const char* kUsage =
     "                   (default: for the simulator's lifetime only)\n"
     "  --meter-seed N   seed of the multimeter's reading noise (default 34401)\n"
     "  --meter-error-scale X  multiply the multimeter's errors and noise by X (default 1)\n"
+    "  --calibrated     the unit carries its maker's calibration: its outputs are as exact\n"
+    "                   as their codes, a reference for the multimeter (tavix-verify)\n"
     "  --report         on exit, print what reaches the unit's terminals in one line\n"
     "  --help           show this text\n";
 
@@ -69,6 +71,7 @@ struct Options {
   int baud = 115200;
   bool help = false;
   bool meter = false;
+  bool calibrated = false;
   std::string meterLogPath;
   std::string meterStatePath;
   uint64_t meterSeed = sim::MeterErrors::kDefaultSeed;
@@ -93,6 +96,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* why) {
       options.wireTiming = true;
     } else if (arg == "--report") {
       options.report = true;
+    } else if (arg == "--calibrated") {
+      options.calibrated = true;
     } else if (arg == "--meter") {
       options.meter = true;
     } else if (arg == "--meter-log") {
@@ -405,6 +410,7 @@ std::optional<BusControllerService> serveBusController(platform::EventLoop& loop
   // It runs until told to stop: frames go to the log file when one is asked for, and are not
   // kept.
   service.unit->setRecordLimit(0);
+  if (options.calibrated) service.unit->voltageSource().loadMakersCalibration();
   sim::BusController& controller = service.unit->controller();
   controller.setWireTiming(options.wireTiming);
   controller.setBaud(options.baud);
