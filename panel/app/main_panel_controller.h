@@ -157,8 +157,6 @@ class MainPanelController final : public QObject {
   // The result of the zeroing output; the panel is laid out only after a success.
   int16_t msZeroOutput();
   void msChangeDeviation(bool& failed, int16_t stepPPM);
-  // The duty-cycle picture, when shown, redrawn for the present output.
-  void followDutyCycle();
   void msZeroDeviation();
   void msStartAutoRepeat(int mode);
   void msStopAutoRepeat();

@@ -100,7 +100,6 @@ void MainPanelController::msApplyDevEntry() {
   bool changed = false;
   model_.calibrator.gfSetOutputValue(model_.calibrator.gfGetOutputValue(), changed);
   msShowPresentOutput(false);
-  followDutyCycle();
   closeDevEntry();
   if (changed) msSetControlsForModeAndFunction();
 }

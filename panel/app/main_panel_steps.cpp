@@ -219,15 +219,7 @@ void MainPanelController::msChangeDeviation(bool& failed, int16_t stepPPM) {
     return;
   }
   msShowPresentOutput(false);
-  followDutyCycle();
   if (changed) msSetControlsForModeAndFunction();
-}
-
-void MainPanelController::followDutyCycle() {
-  // The picture is drawn by the layout; a deviation step lays nothing out, and the picture
-  // would otherwise show the duty cycle from before the step.
-  if (view_.fraDutyGraph->isVisibleTo(&view_))
-    view_.fraDutyGraph->setDutyCycle(model_.calibrator.gfGetOutputValue());
 }
 
 void MainPanelController::msZeroDeviation() {
@@ -237,7 +229,6 @@ void MainPanelController::msZeroDeviation() {
   model_.calibrator.gfSetZeroDeviation();
   busy(false);
   msShowPresentOutput(false);
-  followDutyCycle();
   if (deviated && model_.calibrator.lastSetChanged()) msSetControlsForModeAndFunction();
 }
 

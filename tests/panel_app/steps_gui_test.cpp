@@ -33,6 +33,34 @@ TEST_F(PanelAppTest, TimesTenAndDivideTenStepTheOutputWithinItsLimits) {
   EXPECT_EQ(sourceCode(), dacCode(150, kScaleHighVolts200));
 }
 
+// AC volts at its lowest value: /10 is refused with "Over Range" for 1.5 s and changes nothing;
+// the zero key (and Esc) sends that lowest value, since AC volts has no 0.
+TEST_F(PanelAppTest, AcVoltsAtItsLowestValue) {
+  start(simulated(), {{"frmFuncs", pressIn("btnACV")}});
+  Calibrator& cal = program->model().calibrator;
+  typeOnKeypad("1");
+  press(view().btnUnit2);  // mV
+  ASSERT_DOUBLE_EQ(cal.gfGetOutputValue(), 0.001);
+  std::string shown;
+  lookAfter(1400, [&] {
+    if (view().lblTavixPlusError->isVisible())
+      shown = view().lblTavixPlusError->text().toStdString();
+  });
+  press(view().btnDivideTen);
+  EXPECT_EQ(shown, "Over Range");
+  EXPECT_FALSE(view().lblTavixPlusError->isVisible());
+  EXPECT_DOUBLE_EQ(cal.gfGetOutputValue(), 0.001);
+
+  typeOnKeypad("2");
+  press(view().btnUnit3);  // V
+  ASSERT_DOUBLE_EQ(cal.gfGetOutputValue(), 2);
+  press(view().btnDevPlus);
+  QTest::keyClick(view().txtFocusTarget, Qt::Key_Escape);
+  EXPECT_DOUBLE_EQ(cal.gfGetOutputValue(), 0.001);
+  EXPECT_EQ(state().gDevPPM, 0);
+  EXPECT_EQ(view().lblDevPercent->text(), "- - -");
+}
+
 TEST_F(PanelAppTest, FrequencyKeysOfAcVolts) {
   start(simulated(), {{"frmFuncs", pressIn("btnACV")}});
   EXPECT_EQ(view().lblAuxReadout->text(), "200Hz");
