@@ -1,9 +1,11 @@
 // The front panel on the in-process simulated unit (offscreen, real clock): the time from making
 // the program to its first painted panel, with and without the pauses the driver must make while
 // the unit starts; the time from the volts key to the readout for a 10 V entry, against the time
-// the driver itself spends on that output; and the process's peak memory.
+// the driver itself spends on that output; the processor time the panel takes while it sits idle
+// for a minute with 10 V on (its monitors and timers running); and the process's peak memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -37,11 +39,11 @@ QApplication& application() {
 }
 
 // A settings file and configuration folder of the run's own; the driver traces its methods and
-// pauses (as OnDebug events, no message box).
+// pauses (as OnDebug events, no message box), or with `debugMask` what that mask says.
 class Scratch {
  public:
-  Scratch() {
-    std::ofstream(folder_.file("TavixPlus.ini")) << "[Unit]\nDebug=145\n";
+  explicit Scratch(int debugMask = 145) {
+    std::ofstream(folder_.file("TavixPlus.ini")) << "[Unit]\nDebug=" << debugMask << "\n";
     setenv("TAVIX_SETTINGS_FILE", folder_.file("TavixPlus.ini").c_str(), 1);
     setenv("TAVIX_CONFIG_DIR", folder_.path().c_str(), 1);
   }
@@ -88,6 +90,56 @@ class FirstPaint : public QObject {
 
  private:
   bool seen_ = false;
+};
+
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Drives a simulated panel from its event loop: DC volts from the menu, then 1, 0 and the volts
+// key; `onOutput` runs once the readout shows the output.
+class TenVoltsDriver {
+ public:
+  TenVoltsDriver(panel::PanelProgram& program, std::function<void()> beforeKey,
+                 std::function<void()> onOutput)
+      : program_(program), beforeKey_(std::move(beforeKey)), onOutput_(std::move(onOutput)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
+    timer_.start(50);
+  }
+
+ private:
+  void step() {
+    if (step_ == 0) {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != "frmFuncs" || !w->isVisible()) continue;
+        if (auto* dcv = w->findChild<panel::KeyButton*>("btnDCV")) {
+          step_ = 1;
+          dcv->click();
+        }
+      }
+    } else if (step_ == 1) {
+      const panel::OutputState& s = program_.model().state;
+      if (s.gFunction != 1 || !s.gOutputReady || program_.controller().keyBusy()) return;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmFuncs" && w->isVisible()) return;
+      step_ = 2;
+      timer_.stop();
+      panel::MainPanelView& view = program_.view();
+      view.btn1->click();
+      view.btn0->click();
+      beforeKey_();
+      view.btnUnit3->click();
+      onOutput_();
+    }
+  }
+
+  panel::PanelProgram& program_;
+  std::function<void()> beforeKey_;
+  std::function<void()> onOutput_;
+  QTimer timer_;
+  int step_ = 0;
 };
 
 long peakResidentKb() {
@@ -147,38 +199,20 @@ void BM_TenVoltsKeyToReadout(benchmark::State& state) {
     program.setDriverCreated([&](automation::Control& c) { trace.listen(c); });
     double panelMs = -1, driverMs = 0;
     std::string readout;
-    int step = 0;
-    QTimer driverOfTheTest;
-    QObject::connect(&driverOfTheTest, &QTimer::timeout, [&] {
-      if (step == 0) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-          if (w->objectName() != "frmFuncs" || !w->isVisible()) continue;
-          if (auto* dcv = w->findChild<panel::KeyButton*>("btnDCV")) {
-            step = 1;
-            dcv->click();
-          }
-        }
-      } else if (step == 1) {
-        const panel::OutputState& s = program.model().state;
-        if (s.gFunction != 1 || !s.gOutputReady || program.controller().keyBusy()) return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (w->objectName() == "frmFuncs" && w->isVisible()) return;
-        step = 2;
-        panel::MainPanelView& view = program.view();
-        view.btn1->click();
-        view.btn0->click();
-        trace.methodsMs = 0;
-        const auto t0 = Clock::now();
-        view.btnUnit3->click();
-        panelMs = msSince(t0);
-        driverMs = trace.methodsMs;
-        readout = view.lblReadout->text().toStdString();
-        program.requestEnd(panel::ProgramEnd::Signal);
-      }
-    });
-    driverOfTheTest.start(50);
+    Clock::time_point t0;
+    TenVoltsDriver driver(
+        program,
+        [&] {
+          trace.methodsMs = 0;
+          t0 = Clock::now();
+        },
+        [&] {
+          panelMs = msSince(t0);
+          driverMs = trace.methodsMs;
+          readout = program.view().lblReadout->text().toStdString();
+          program.requestEnd(panel::ProgramEnd::Signal);
+        });
     program.run();
-    driverOfTheTest.stop();
     if (panelMs < 0 || readout.find("10") == std::string::npos)
       state.SkipWithError("the readout never showed 10 V");
     state.SetIterationTime(panelMs / 1000);
@@ -188,6 +222,63 @@ void BM_TenVoltsKeyToReadout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TenVoltsKeyToReadout)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 10 V on DC volts, then a minute of real time in which nobody touches the panel: the processor
+// time of the whole process (panel, driver and the simulated unit beside them) over that minute,
+// as a share of one core, and the driver methods the panel's timers called meanwhile.
+void BM_IdleMinuteWithTheOutputOn(benchmark::State& state) {
+  constexpr int kIdleMs = 60000;
+  application();
+  for (auto _ : state) {
+    // Methods traced only, so that the trace costs next to nothing.
+    Scratch scratch(129);
+    panel::AppOptions options;
+    options.simulate = true;
+    options.windowed = true;
+    panel::PanelProgram program(options);
+    int driverCalls = 0;
+    program.setDriverCreated([&](automation::Control& c) {
+      c.subscribe([&](const automation::EventInfo& e, automation::Args& args) {
+        if (e.name == "OnDebug" && !args.empty() && args[0].asStr().rfind(">", 0) == 0)
+          ++driverCalls;
+      });
+    });
+    double cpuMs = -1, wallMs = 0;
+    int callsIdle = 0;
+    std::string readout;
+    QTimer idle;
+    idle.setSingleShot(true);
+    double cpu0 = 0;
+    Clock::time_point t0;
+    int calls0 = 0;
+    QObject::connect(&idle, &QTimer::timeout, [&] {
+      cpuMs = processCpuMs() - cpu0;
+      wallMs = msSince(t0);
+      callsIdle = driverCalls - calls0;
+      program.requestEnd(panel::ProgramEnd::Signal);
+    });
+    TenVoltsDriver driver(
+        program, [] {},
+        [&] {
+          readout = program.view().lblReadout->text().toStdString();
+          cpu0 = processCpuMs();
+          calls0 = driverCalls;
+          t0 = Clock::now();
+          idle.start(kIdleMs);
+        });
+    program.run();
+    if (cpuMs < 0 || readout.find("10") == std::string::npos)
+      state.SkipWithError("the panel never sat idle with 10 V on");
+    state.SetIterationTime(wallMs / 1000);
+    state.counters["idle_cpu_pct_of_core"] = wallMs > 0 ? cpuMs / wallMs * 100 : 0;
+    state.counters["idle_cpu_ms"] = cpuMs;
+    state.counters["driver_calls_per_s"] = wallMs > 0 ? callsIdle / (wallMs / 1000) : 0;
+  }
+}
+BENCHMARK(BM_IdleMinuteWithTheOutputOn)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
