@@ -81,7 +81,8 @@ void MainPanelController::msHandleKey(int keyAscii) {
   if (startsWith(v.btnAuxModifier, typed) && usable(v.btnAuxModifier)) return onAuxModifier();
   if (typed == QLatin1Char('%') && usable(v.btnDevZero))
     return runKey(
-        "msOpenDevEntry", [&] { msOpenDevEntry(); }, false);
+        "msOpenDevEntry", [&] { ignoreFailure("msOpenDevEntry", [&] { msOpenDevEntry(); }); },
+        false);
   if (keyAscii == kCtrlE && usable(v.btnFunc)) return pressMenuKey();
   if (functionFacts(f).page == KeyPage::Amplitude) {
     for (KeyButton* key : v.btnAmplGrats)
