@@ -25,7 +25,7 @@ struct FunctionRow {
   std::vector<std::pair<const char*, const char*>> menu;  // form, key
   uint8_t function;                                       // the panel function afterwards
   const char* typed;                                      // on the keypad first ("" for none)
-  std::vector<const char*> keys;  // then these keys, by name: a unit key, a preset ...
+  std::vector<const char*> keys;  // then these keys by name (a unit key, a preset ...; "5": btn5)
   const char* riseTime;           // the bandwidth page's rise time in ns; nullptr: none
   const char* confirm;            // the output the confirmation asks for (given); nullptr: none
   const char* readout;            // the readout afterwards
@@ -72,7 +72,8 @@ TEST_P(EveryFunction, ReachesTheUnitFromTheMenus) {
   });
   typeOnKeypad(row.typed);
   for (const char* name : row.keys) {
-    KeyButton* k = key(name);
+    const bool digit = name[0] >= '0' && name[0] <= '9' && name[1] == 0;
+    KeyButton* k = digit ? view().digitKey(name[0] - '0') : key(name);
     ASSERT_NE(k, nullptr);
     press(k);
   }
@@ -149,6 +150,14 @@ std::vector<FunctionRow> rows() {
       {"AcHighVolts", {{"frmFuncs", "btnACV"}}, 6, "100", {"btnUnit3"}, nullptr, "100V",
        "100.000 V", Outcome::Set, on("5000000", "high-voltage"),
        [](sim::SimulatedUnit& u) { EXPECT_TRUE(u.acSynthesiser().outputOn()); }},
+      // 1 V, then 50 kHz: above 20 kHz the high-frequency board takes over on its own terminals.
+      {"AcVoltsHighFrequency", {{"frmFuncs", "btnACV"}}, 32, "1", {"btnUnit3", "5", "0", "btnAuxModifier2"}, nullptr, "1V",
+       "1.000 00 V", Outcome::Set, terminals("5000000"),
+       [](sim::SimulatedUnit& u) {
+         EXPECT_TRUE(u.acHighFrequency().outputOn());
+         EXPECT_DOUBLE_EQ(u.acHighFrequency().frequencyHz(), 50000);
+         EXPECT_FALSE(u.acSynthesiser().outputOn());
+       }},
       {"DcCurrent", {{"frmFuncs", "btnDCI"}}, 7, "10", {"btnUnit2"}, nullptr, nullptr,
        "10.000 00 mA", Outcome::Set, on("5000000", "current"), {}},
       {"DcHighCurrent", {{"frmFuncs", "btnDCI"}}, 8, "1", {"btnUnit3"}, nullptr, "1A",
