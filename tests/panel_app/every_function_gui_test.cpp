@@ -15,9 +15,8 @@ using TMB = sim::TimeMarkerBoard;
 using Res = sim::ResistanceBoard;
 
 enum class Outcome {
-  Set,          // the entry ends with the value on the unit
-  OverRange,    // "Over Range" for a moment, the entry stays and the unit hears nothing of it
-  UnitRefused,  // the driver refuses the output: the entry stays, and no status text shows
+  Set,        // the entry ends with the value on the unit
+  OverRange,  // "Over Range" for a moment, the entry stays and the unit hears nothing of it
 };
 
 struct FunctionRow {
@@ -211,10 +210,10 @@ std::vector<FunctionRow> rows() {
        "370 MHz", Outcome::Set, terminals("0", "resistance=off cl=off time-marker=1e+07Hz"), {}},
       {"DutyCycle", {kScope, {"frmScope", "btnDuty"}}, 33, "25", {"btnUnit2"}, nullptr, nullptr,
        "25.00 %", Outcome::Set, terminals("0", "resistance=off cl=off time-marker=100Hz"), {}},
-      // The sweep's socket has no relay group of its own: the driver takes no range there and
-      // refuses every output, and the panel keeps the entry.
+      // The sweep's socket has no relay group and the driver drives no board for it: the value
+      // is taken, and the terminals stay as they are.
       {"GigahertzSweep", {kScope, {"frmScope", "BtnGHZ"}}, 24, "100", {"btnUnit1"}, nullptr, nullptr,
-       "100", Outcome::UnitRefused,
+       "100.00 MHz", Outcome::Set,
        "terminals=open source=0 high-voltage=off current=off high-current=off resistance=off cl=off time-marker=off", {}},
       {"Pt100", {kPrt, {"frmTemperaturePRT", "btnPT100"}}, 37, "100", {"btnUnit2"}, nullptr, nullptr,
        "100.00 °C", Outcome::Set, terminals("0", "resistance=138.506 cl=off time-marker=off"), {}},
