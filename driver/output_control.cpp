@@ -215,9 +215,11 @@ uint8_t TerminalSetRange(uint8_t t, uint8_t r) {
     result = selectBoardRange(t, row, r, stored);
   }
   // The terminal relay gets its function back in every case, also after a refusal, so the
-  // terminal never stays disconnected behind a range that did not change.
+  // terminal never stays disconnected behind a range that did not change. The gigahertz socket
+  // has no relay group: the relay board's refusal there sends nothing and is no failure.
   SleepMs(kRelayPauseMs);
-  const uint8_t relay = unit().term.TermSetTerminal(t, f);
+  uint8_t relay = unit().term.TermSetTerminal(t, f);
+  if (!TermRelayGroup(t)) relay = kErrNone;
   SleepMs(kRelayPauseMs);
   const uint8_t trip = row.usesHighVoltage() ? unit().hv.HVResetTrip() : uint8_t{kErrNone};
   rec->changing = false;

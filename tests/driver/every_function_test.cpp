@@ -113,6 +113,8 @@ TEST_F(EveryFunction, EachFunctionPutsItsValueOnItsDefaultTerminal) {
      "terminals=connected source=0 high-voltage=off current=off high-current=off resistance=off cl=off time-marker=1e+08Hz", {}},
     {"1 ms period", 31, 7, 1, 1e-3, 0, 1e-3,
      "terminals=connected source=0 high-voltage=off current=off high-current=off resistance=off cl=off time-marker=1000Hz", {}},
+    // The sweep has no board behind it and no relay group: its value is only kept.
+    {"gigahertz sweep", 24, 8, 1, 100, 0, 100, nullptr, {}},
     {"AC volts, high frequency", 32, 10, 4, 1, 0, 1, nullptr,
      [](sim::SimulatedUnit& u) { EXPECT_TRUE(u.acHighFrequency().outputOn()); }},
   };
@@ -133,8 +135,7 @@ TEST_F(EveryFunction, EachFunctionPutsItsValueOnItsDefaultTerminal) {
   }
 }
 
-// The gigahertz socket has no relay group to switch, and the meter functions have no ranges and
-// no output of their own.
+// The meter functions have no ranges and no output of their own.
 TEST_F(EveryFunction, FunctionsWithoutAnOutputOfTheirOwnAnswerTheirCodes) {
   struct Case {
     const char* name;
@@ -142,7 +143,6 @@ TEST_F(EveryFunction, FunctionsWithoutAnOutputOfTheirOwnAnswerTheirCodes) {
     uint8_t rangeResult, outputResult;
   };
   const Case cases[] = {
-      {"gigahertz sweep", 24, 8, 11, 22},
       {"meter volts and ohms", 25, 9, 10, 13},
       {"meter current", 26, 9, 10, 13},
   };
