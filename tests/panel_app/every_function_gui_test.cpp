@@ -90,8 +90,7 @@ TEST_P(EveryFunction, ReachesTheUnitFromTheMenus) {
     EXPECT_EQ(shown, "Over Range");
     EXPECT_EQ(unit().settingSummary(), selected);
     EXPECT_TRUE(unit().controller().frames().empty());
-  }
-  if (row.outcome != Outcome::OverRange) {
+  } else {
     EXPECT_EQ(shown, "");
     EXPECT_FALSE(view().lblTavixPlusError->isVisible());
   }
@@ -120,7 +119,8 @@ std::string on(const char* source, const char* amplifier) {
   return summary.replace(summary.find(off), off.size(), std::string(amplifier) + "=on");
 }
 
-// The source puts out the sensor's EMF (to the microvolt): no cold-junction compensation here.
+// The source puts out the sensor's EMF, to the microvolt: the settings leave cold-junction
+// compensation off.
 std::function<void(sim::SimulatedUnit&)> emf(double volts) {
   return [volts](sim::SimulatedUnit& u) {
     EXPECT_NEAR(u.voltageSource().nominalValue(), volts, 1e-6);
