@@ -18,12 +18,8 @@ std::vector<std::string> visibleCaptions(const std::array<KeyButton*, 15>& keys)
   return out;
 }
 
-// In demo mode: the simulated unit has no amplitude output.
 TEST_F(PanelAppTest, AmplitudeKeysWithinTheFiftyOhmLimit) {
-  writeSettings("[Unit]\nDebug=128\nTEST=2\n");
-  AppOptions demo;
-  demo.windowed = true;
-  start(demo, {{"frmFuncs", pressIn("btnScope")}, {"frmScope", pressIn("btnAmplitude50R")}});
+  start(simulated(), {{"frmFuncs", pressIn("btnScope")}, {"frmScope", pressIn("btnAmplitude50R")}});
   ASSERT_EQ(state().gFunction, 23);
   MainPanelView& v = view();
   for (KeyButton* k : v.btnAmplGrats) EXPECT_TRUE(k->isVisible()) << k->caption().toStdString();
@@ -155,12 +151,8 @@ TEST_F(PanelAppTest, DutyCycleKeysAndPicture) {
 // The sweep's step keys: "+" and "-" step by the aux key's caption, which cycles 1, 10 and
 // 100 MHz and starts at 10 MHz again with every layout; a step below the sweep's 10 MHz does
 // nothing and says nothing, one above its 2200 MHz is refused.
-// In demo mode: the simulated unit has no sweep output.
 TEST_F(PanelAppTest, SweepStepsWithinTheirLimits) {
-  writeSettings("[Unit]\nDebug=128\nTEST=2\n");
-  AppOptions demo;
-  demo.windowed = true;
-  start(demo, {{"frmFuncs", pressIn("btnScope")}, {"frmScope", pressIn("BtnGHZ")}});
+  start(simulated(), {{"frmFuncs", pressIn("btnScope")}, {"frmScope", pressIn("BtnGHZ")}});
   ASSERT_EQ(state().gFunction, 24);
   MainPanelView& v = view();
   EXPECT_EQ(v.btnAuxModifier->caption(), "+/-10MHz");
