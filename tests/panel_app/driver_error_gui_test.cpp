@@ -65,11 +65,7 @@ TEST_P(DriverErrorEvent, AtTenVoltsDc) {
 
   std::string message;
   std::vector<ModalScript::Step> boxes;
-  if (c.message)
-    boxes.push_back({"", [&](QDialog* box) {
-                       message = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
-                       box->accept();
-                     }});
+  if (c.message) boxes.push_back({"", acceptBox(message)});
   ModalScript script(std::move(boxes));
   program->controller().msHandleDriverError(c.code);
   EXPECT_TRUE(script.finished());

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QtTest/QTest>
 
 #include <stdlib.h>
@@ -79,6 +80,14 @@ class PanelAppTest : public ::testing::Test {
       auto* k = form->findChild<KeyButton*>(key);
       ASSERT_NE(k, nullptr) << key;
       QTest::mouseClick(k, Qt::LeftButton);
+    };
+  }
+
+  // A modal step's action: press the message box that is up, with its text kept in `text`.
+  static std::function<void(QDialog*)> acceptBox(std::string& text) {
+    return [&text](QDialog* box) {
+      text = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
+      box->accept();
     };
   }
 

@@ -42,10 +42,7 @@ TEST_F(PanelAppTest, BandwidthFromTheRiseTime) {
   EXPECT_EQ(readout(), "370 MHz");
 
   std::string message;
-  ModalScript script({{"", [&](QDialog* box) {
-                         message = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
-                         box->accept();
-                       }}});
+  ModalScript script({{"", acceptBox(message)}});
   rise->clear();
   QTest::keyClicks(rise, "0.3");
   QTest::keyClick(rise, Qt::Key_Return);
@@ -82,11 +79,7 @@ TEST_F(PanelAppTest, BandwidthRoundedByBand) {
     SCOPED_TRACE(c.typed);
     std::string message;
     std::vector<ModalScript::Step> boxes;
-    if (c.message)
-      boxes.push_back({"", [&](QDialog* box) {
-                         message = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
-                         box->accept();
-                       }});
+    if (c.message) boxes.push_back({"", acceptBox(message)});
     ModalScript script(std::move(boxes));
     rise->clear();
     QTest::keyClicks(rise, c.typed);

@@ -50,14 +50,6 @@ bool chosen(QWidget* form, const char* key) {
   return k && k->backgroundColour() == QColor::fromRgb(0xFFFFFF00);
 }
 
-// Presses the message box that is up with its text kept in `text`.
-std::function<void(QDialog*)> acceptBox(std::string& text) {
-  return [&text](QDialog* box) {
-    text = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
-    box->accept();
-  };
-}
-
 class SystemDialogs : public PanelAppTest {
  protected:
   uint8_t driverDefaultTerminal(uint8_t function) {
