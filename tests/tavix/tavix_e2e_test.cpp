@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,46 +82,78 @@ Display startXvfb() {
   return d;
 }
 
+// 10 V on the 20 V range, DAC code 5 000 000 (0x4C4B40), in the source's parameter registers
+// 170 to 172 as the frame log shows them.
+constexpr std::initializer_list<const char*> kTenVolts = {"48,170,76,", "48,171,75,", "48,172,64,"};
+
+// One run of the panel in a folder of its own, on an X server of its own, against a tavix-sim of
+// its own that logs every frame it receives.
+struct PanelOnXvfb {
+  explicit PanelOnXvfb(const char* folderName) : folder(folderName) {
+    std::ofstream(settings()) << "[Unit]\nTEST=0\n";
+    display = startXvfb();
+  }
+  ~PanelOnXvfb() { endDisplay(SIGTERM); }
+  PanelOnXvfb(const PanelOnXvfb&) = delete;
+  PanelOnXvfb& operator=(const PanelOnXvfb&) = delete;
+
+  std::filesystem::path dir() const { return folder.path(); }
+  std::string settings() const { return (dir() / "TavixPlus.ini").string(); }
+  std::string frames() const { return (dir() / "frames.log").string(); }
+  std::string xdotool() const { return "DISPLAY=" + display.name + " xdotool "; }
+
+  ChildProcess startSim() const { return ChildProcess({kSim, "--report", "--log", frames()}); }
+  ChildProcess startPanel(const std::string& device) const {
+    return ChildProcess({kTavix, "--device", device, "--settings", settings()},
+                        {.env = {"DISPLAY=" + display.name, "TAVIX_CONFIG_DIR=" + dir().string(),
+                                 "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir().string()}});
+  }
+  // The panel covers the screen once the unit has started; its function menu opens on it.
+  ::testing::AssertionResult panelShown() const {
+    const std::string xwin = "xwininfo -display " + display.name + " -root -tree";
+    if (!eventually(60, [&] { return run(xwin).find("1024x768+0+0") != std::string::npos; }))
+      return ::testing::AssertionFailure() << run(xwin);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return ::testing::AssertionSuccess();
+  }
+  // Waits up to 20 s until every one of `writes` (register writes as the frame log shows them)
+  // has reached the unit.
+  bool received(std::initializer_list<const char*> writes) const {
+    return eventually(20, [&] {
+      const std::string log = readFile(frames());
+      for (const char* w : writes)
+        if (log.find(w) == std::string::npos) return false;
+      return true;
+    });
+  }
+  void endDisplay(int signal) {
+    if (display.pid <= 0) return;
+    kill(display.pid, signal);
+    waitpid(display.pid, nullptr, 0);
+    display.pid = -1;
+  }
+
+  const tavix::test::TempFolder folder;
+  Display display;
+};
+
 TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
   ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is not installed (scripts/install-deps.sh)";
-  const tavix::test::TempFolder folder("tavix-e2e");
-  const std::filesystem::path dir = folder.path();
-  const std::string settings = (dir / "TavixPlus.ini").string();
-  const std::string frames = (dir / "frames.log").string();
-  std::ofstream(settings) << "[Unit]\nTEST=0\n";
-
-  const Display xvfb = startXvfb();
-  ASSERT_FALSE(xvfb.name.empty());
-  const std::string& display = xvfb.name;
-
+  PanelOnXvfb x("tavix-e2e");
+  ASSERT_FALSE(x.display.name.empty());
   {
-    ChildProcess sim({kSim, "--report", "--log", frames});
+    ChildProcess sim = x.startSim();
     const std::string device = sim.readLine();
     ASSERT_FALSE(device.empty());
-
-    ChildProcess tavix({kTavix, "--device", device, "--settings", settings},
-                       {.env = {"DISPLAY=" + display, "TAVIX_CONFIG_DIR=" + dir.string(),
-                                "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir.string()}});
-    // The panel covers the screen once the unit has started; its function menu opens on it.
-    const std::string xwin = "xwininfo -display " + display + " -root -tree";
-    ASSERT_TRUE(eventually(60, [&] { return run(xwin).find("1024x768+0+0") != std::string::npos; }))
-        << run(xwin);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ChildProcess tavix = x.startPanel(device);
+    ASSERT_TRUE(x.panelShown());
 
     // DCV in the menu (its key sits at (122, 165) of the 800 x 600 panel, scaled by 1.28), then
     // ten volts from the keyboard.
-    const std::string xdo = "DISPLAY=" + display + " xdotool ";
-    run(xdo + "mousemove 156 211 click 1");
+    run(x.xdotool() + "mousemove 156 211 click 1");
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    run(xdo + "type --delay 100 10v");
-    // 10 V on the 20 V range is DAC code 5 000 000 (0x4C4B40): its bytes reach the source's
-    // parameter registers 170 to 172.
-    EXPECT_TRUE(eventually(20, [&] {
-      const std::string log = readFile(frames);
-      return log.find("48,170,76,") != std::string::npos &&
-             log.find("48,171,75,") != std::string::npos &&
-             log.find("48,172,64,") != std::string::npos;
-    })) << "the source never received 10 V";
+    run(x.xdotool() + "type --delay 100 10v");
+    EXPECT_TRUE(x.received(kTenVolts)) << "the source never received 10 V";
 
     tavix.signal(SIGTERM);
     EXPECT_EQ(tavix.waitFor(30), 0);
@@ -131,9 +164,8 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
               "resistance=off cl=off time-marker=off");
     EXPECT_EQ(sim.waitFor(10), 0);
   }
-  kill(xvfb.pid, SIGTERM);
-  waitpid(xvfb.pid, nullptr, 0);
-  const std::string activity = readFile((dir / "TavixPlusAct.log").string());
+  x.endDisplay(SIGTERM);
+  const std::string activity = readFile((x.dir() / "TavixPlusAct.log").string());
   EXPECT_NE(activity.find("TavixPlus starting up"), std::string::npos) << activity;
   EXPECT_NE(activity.find("TavixPlus closing down"), std::string::npos) << activity;
 }
@@ -148,28 +180,18 @@ std::string screenPoint(int x, int y) {
 // on the terminals.
 TEST(TavixEndToEnd, TenKilohmsTypedOnTheKeypadReachTheTerminals) {
   ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is not installed (scripts/install-deps.sh)";
-  const tavix::test::TempFolder folder("tavix-e2e-ohms");
-  const std::filesystem::path dir = folder.path();
-  const std::string settings = (dir / "TavixPlus.ini").string();
-  const std::string frames = (dir / "frames.log").string();
-  std::ofstream(settings) << "[Unit]\nTEST=0\n";
-  const Display xvfb = startXvfb();
-  ASSERT_FALSE(xvfb.name.empty());
+  PanelOnXvfb x("tavix-e2e-ohms");
+  ASSERT_FALSE(x.display.name.empty());
   {
-    ChildProcess sim({kSim, "--report", "--log", frames});
+    ChildProcess sim = x.startSim();
     const std::string device = sim.readLine();
     ASSERT_FALSE(device.empty());
-    ChildProcess tavix({kTavix, "--device", device, "--settings", settings},
-                       {.env = {"DISPLAY=" + xvfb.name, "TAVIX_CONFIG_DIR=" + dir.string(),
-                                "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir.string()}});
-    const std::string xwin = "xwininfo -display " + xvfb.name + " -root -tree";
-    ASSERT_TRUE(eventually(60, [&] { return run(xwin).find("1024x768+0+0") != std::string::npos; }))
-        << run(xwin);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ChildProcess tavix = x.startPanel(device);
+    ASSERT_TRUE(x.panelShown());
 
     // Centres of the keys: btnRCL in the function menu, btnActRes2W in its sub-menu, then on the
     // panel btn1 and btn0 of the keypad and btnUnit2 ("kR").
-    const std::string click = "DISPLAY=" + xvfb.name + " xdotool mousemove ";
+    const std::string click = x.xdotool() + "mousemove ";
     run(click + screenPoint(153, 298) + " click 1");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     run(click + screenPoint(215, 336) + " click 1");
@@ -180,12 +202,8 @@ TEST(TavixEndToEnd, TenKilohmsTypedOnTheKeypadReachTheTerminals) {
     }
     // 10 kOhm on the 40 kOhm range is 250 000 millionths of full scale (0x03D090): its bytes
     // reach the parameter registers 145 to 147 of the resistance board (base 144).
-    EXPECT_TRUE(eventually(20, [&] {
-      const std::string log = readFile(frames);
-      return log.find("48,145,3,") != std::string::npos &&
-             log.find("48,146,208,") != std::string::npos &&
-             log.find("48,147,144,") != std::string::npos;
-    })) << "the resistance board never received 10 kOhm";
+    EXPECT_TRUE(x.received({"48,145,3,", "48,146,208,", "48,147,144,"}))
+        << "the resistance board never received 10 kOhm";
 
     tavix.signal(SIGKILL);
     tavix.waitFor(30);
@@ -196,8 +214,6 @@ TEST(TavixEndToEnd, TenKilohmsTypedOnTheKeypadReachTheTerminals) {
               "resistance=10000 cl=off time-marker=off");
     EXPECT_EQ(sim.waitFor(10), 0);
   }
-  kill(xvfb.pid, SIGTERM);
-  waitpid(xvfb.pid, nullptr, 0);
 }
 
 // The panel ends the driver control properly, switching every terminal off, also when its
@@ -210,44 +226,25 @@ TEST(TavixEndToEnd, EveryTerminalIsOffAfterAHangUpOrTheLossOfTheDisplay) {
                                               {Way::DisplayGone, "X server killed"}};
   for (const auto& [way, name] : ways) {
     SCOPED_TRACE(name);
-    const tavix::test::TempFolder folder("tavix-e2e-way");
-    const std::filesystem::path dir = folder.path();
-    const std::string settings = (dir / "TavixPlus.ini").string();
-    const std::string frames = (dir / "frames.log").string();
-    std::ofstream(settings) << "[Unit]\nTEST=0\n";
-    Display display = startXvfb();
-    ASSERT_FALSE(display.name.empty());
+    PanelOnXvfb x("tavix-e2e-way");
+    ASSERT_FALSE(x.display.name.empty());
     {
-      ChildProcess sim({kSim, "--report", "--log", frames});
+      ChildProcess sim = x.startSim();
       const std::string device = sim.readLine();
       ASSERT_FALSE(device.empty());
-      ChildProcess tavix({kTavix, "--device", device, "--settings", settings},
-                         {.env = {"DISPLAY=" + display.name, "TAVIX_CONFIG_DIR=" + dir.string(),
-                                  "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir.string()}});
-      const std::string xwin = "xwininfo -display " + display.name + " -root -tree";
-      ASSERT_TRUE(eventually(60, [&] {
-        return run(xwin).find("1024x768+0+0") != std::string::npos;
-      })) << run(xwin);
-      std::this_thread::sleep_for(std::chrono::seconds(2));
+      ChildProcess tavix = x.startPanel(device);
+      ASSERT_TRUE(x.panelShown());
       // Ten volts on DC Volts, as in the test above.
-      const std::string xdo = "DISPLAY=" + display.name + " xdotool ";
-      run(xdo + "mousemove 156 211 click 1");
+      run(x.xdotool() + "mousemove 156 211 click 1");
       std::this_thread::sleep_for(std::chrono::seconds(3));
-      run(xdo + "type --delay 100 10v");
-      ASSERT_TRUE(eventually(20, [&] {
-        const std::string log = readFile(frames);
-        return log.find("48,170,76,") != std::string::npos &&
-               log.find("48,171,75,") != std::string::npos &&
-               log.find("48,172,64,") != std::string::npos;
-      })) << "the source never received 10 V";
+      run(x.xdotool() + "type --delay 100 10v");
+      ASSERT_TRUE(x.received(kTenVolts)) << "the source never received 10 V";
 
       if (way == Way::HangUp) {
         tavix.signal(SIGHUP);
         EXPECT_EQ(tavix.waitFor(30), 0);
       } else {
-        kill(display.pid, SIGKILL);
-        waitpid(display.pid, nullptr, 0);
-        display.pid = -1;
+        x.endDisplay(SIGKILL);
         // Qt ends the process with status 1 once it finds the display gone.
         EXPECT_EQ(tavix.waitFor(30), 1);
       }
@@ -257,10 +254,6 @@ TEST(TavixEndToEnd, EveryTerminalIsOffAfterAHangUpOrTheLossOfTheDisplay) {
                 "terminals=open source=0 high-voltage=off current=off high-current=off "
                 "resistance=off cl=off time-marker=off");
       EXPECT_EQ(sim.waitFor(10), 0);
-    }
-    if (display.pid > 0) {
-      kill(display.pid, SIGTERM);
-      waitpid(display.pid, nullptr, 0);
     }
   }
 }
