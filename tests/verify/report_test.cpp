@@ -67,7 +67,7 @@ class Report : public ::testing::Test {
     skipped.nominal = 10;
     skipped.frequency = 50000;
     skipped.limit = 0.017;
-    skipped.reason = "the calibrator's AC Volts at 10 makes 10 Hz to 20000 Hz, not 50000 Hz";
+    skipped.reason = "the calibrator's AC Volts at 10 V makes 10 Hz to 20000 Hz, not 50000 Hz";
     EXPECT_TRUE(store.recordPoint(run.id, skipped, &why)) << why;
     EXPECT_TRUE(store.endRun(run.id, "complete", "2026-01-02T10:05:00Z", &why));
   }

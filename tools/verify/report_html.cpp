@@ -105,7 +105,12 @@ std::string reportHtml(const RunRecord& run, const std::vector<PointRecord>& poi
       plots[p->function].push_back({p->name, p->phase, signedShare});
     }
   }
-  if (!functions.empty()) s << "<h2>Errors against their limits</h2>\n";
+  if (!functions.empty())
+    s << "<h2>Errors against their limits</h2>\n"
+      << "<p><span style=\"color:#1f4e9c\">&#9679;</span> as found and "
+      << "<span style=\"color:#1e8449\">&#9679;</span> as left within the limit, "
+      << "<span style=\"color:#c0392b\">&#9679;</span> outside it; the error is drawn as a "
+      << "share of the limit, and one beyond four times the limit at the edge.</p>\n";
   for (const std::string& f : functions) s << "<div>" << errorPlot(f, plots[f]) << "</div>\n";
   s << "</body></html>\n";
   return s.str();

@@ -98,9 +98,9 @@ bool planSource(MeterFunction function, double value, double frequency, double a
     if (!fit) continue;
     if (ac && (hz < row.lowestHz || hz > row.highestHz)) {
       if (nearest.empty())
-        nearest = std::string("the calibrator's ") + row.name + " at " + number(magnitude) +
-                  " makes " + number(row.lowestHz) + " Hz to " + number(row.highestHz) +
-                  " Hz, not " + number(hz) + " Hz";
+        nearest = std::string("the calibrator's ") + row.name + " at " + number(magnitude) + ' ' +
+                  std::string(functionUnit(served)) + " makes " + number(row.lowestHz) + " Hz to " +
+                  number(row.highestHz) + " Hz, not " + number(hz) + " Hz";
       continue;
     }
     out->function = row.function;
