@@ -94,7 +94,8 @@ verify::PointRecord samplePoint(int index) {
   p.function = "DCV";
   p.range = 10;
   p.nominal = index;
-  p.readings = {index + 1e-5, index + 2e-5, index - 1e-5, index, index + 3e-6};
+  const double v = index;
+  p.readings = {v + 1e-5, v + 2e-5, v - 1e-5, v, v + 3e-6};
   p.mean = index + 4e-6;
   p.error = 4e-6;
   p.limit = 4e-4;
@@ -164,7 +165,7 @@ void WriteReport(benchmark::State& state) {
   for (auto _ : state) {
     auto run = store.run(last);
     const auto points = store.points(last);
-    std::string html = verify::reportHtml(*run, points);
+    std::string html = verify::reportHtml(*run, points, store.adjustments(last));
     std::string csv = verify::reportCsv(*run, points);
     benchmark::DoNotOptimize(html);
     benchmark::DoNotOptimize(csv);

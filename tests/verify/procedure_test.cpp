@@ -20,8 +20,11 @@ TEST(Procedure, TheShippedVerificationReadsWhole) {
   EXPECT_EQ(p.points.size(), 53u);
   EXPECT_EQ(p.adjustment.size(), 27u);
   // 10 V on the 10 V range: ± (0.0035 % of 10 V + 0.0005 % of 10 V) = ± 400 µV.
-  for (const Point& point : p.points)
-    if (point.name == "DCV 10 V") EXPECT_NEAR(point.limit.band(10, 10), 400e-6, 1e-12);
+  for (const Point& point : p.points) {
+    if (point.name == "DCV 10 V") {
+      EXPECT_NEAR(point.limit.band(10, 10), 400e-6, 1e-12);
+    }
+  }
   // The zero adjustments come before any gain.
   EXPECT_EQ(p.adjustment.front().value, 0);
 }

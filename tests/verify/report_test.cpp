@@ -93,17 +93,24 @@ TEST_F(Report, IsStableForAStoredRun) {
 }
 
 TEST_F(Report, EscapesEveryTextFromTheStore) {
-  const std::string html = reportHtml(*store.run(run.id), store.points(run.id));
+  std::string why;
+  ASSERT_TRUE(store.recordAdjustment(
+      run.id, {1, "DCV <10 V>", "DCV", 10, "failed: <no answer>", "2026-01-01T00:00:00Z"}, &why))
+      << why;
+  const std::string html =
+      reportHtml(*store.run(run.id), store.points(run.id), store.adjustments(run.id));
   EXPECT_EQ(html.find("<Operator>"), std::string::npos);
   EXPECT_NE(html.find("A. &lt;Operator&gt; &amp; Co"), std::string::npos);
   EXPECT_EQ(html.find("<10 V>"), std::string::npos);
+  EXPECT_NE(html.find("<h2>Adjustment</h2>"), std::string::npos);
+  EXPECT_NE(html.find("failed: &lt;no answer&gt;"), std::string::npos);
 }
 
 TEST_F(Report, IsWrittenAsHtmlAndCsvFiles) {
   std::vector<std::string> written;
   std::string why;
   ASSERT_TRUE(
-      writeReport(*store.run(run.id), store.points(run.id), folder.file("out"), &written, &why))
+      writeReport(*store.run(run.id), store.points(run.id), {}, folder.file("out"), &written, &why))
       << why;
   ASSERT_EQ(written.size(), 2u);
   EXPECT_EQ(written[0], folder.file("out") + "/run-" + std::to_string(run.id) + ".html");

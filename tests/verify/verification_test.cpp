@@ -3,6 +3,7 @@
 // calibrator's outputs off at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -120,6 +121,14 @@ TEST_F(Verification, AdjustmentBringsFailingPointsWithinTheirLimits) {
   }
   EXPECT_EQ(o.failed, 0);
   EXPECT_GT(instruments.meter.model().calibrationCount(), 20);
+  // Every step of the adjustment section is on record, in its order.
+  const std::vector<AdjustmentRecord> steps = store.adjustments(o.runId);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.front().index, 1);
+  EXPECT_EQ(steps.back().index, static_cast<int>(steps.size()));
+  EXPECT_EQ(std::count_if(steps.begin(), steps.end(),
+                          [](const AdjustmentRecord& a) { return a.outcome == "adjusted"; }),
+            instruments.meter.model().calibrationCount());
   // The meter is secured again, and the code went nowhere but to the meter.
   EXPECT_TRUE(instruments.meter.model().calibrationSecured());
   EXPECT_EQ(out.str().find(kMeterSecurityCode), std::string::npos);

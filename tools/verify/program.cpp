@@ -63,7 +63,8 @@ int report(const Options& o, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   std::vector<std::string> written;
-  if (!writeReport(*run, store.points(o.runId), o.outFolder, &written, &why)) {
+  if (!writeReport(*run, store.points(o.runId), store.adjustments(o.runId), o.outFolder, &written,
+                   &why)) {
     err << "tavix-verify: " << why << "\n";
     return kExitRunFailed;
   }

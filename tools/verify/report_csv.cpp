@@ -62,12 +62,13 @@ std::string reportCsv(const RunRecord& run, const std::vector<PointRecord>& poin
 }
 
 bool writeReport(const RunRecord& run, const std::vector<PointRecord>& points,
-                 const std::string& folder, std::vector<std::string>* written, std::string* why) {
+                 const std::vector<AdjustmentRecord>& adjustments, const std::string& folder,
+                 std::vector<std::string>* written, std::string* why) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::string base =
       (std::filesystem::path(folder) / ("run-" + std::to_string(run.id))).string();
-  if (!writeFile(base + ".html", reportHtml(run, points), why)) return false;
+  if (!writeFile(base + ".html", reportHtml(run, points, adjustments), why)) return false;
   if (!writeFile(base + ".csv", reportCsv(run, points), why)) return false;
   written->push_back(base + ".html");
   written->push_back(base + ".csv");

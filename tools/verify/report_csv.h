@@ -15,6 +15,7 @@ std::string reportCsv(const RunRecord& run, const std::vector<PointRecord>& poin
 // Writes run-<id>.html and run-<id>.csv into `folder` (made when missing); false, with the
 // reason, when a file cannot be written. `written` gets the two paths.
 bool writeReport(const RunRecord& run, const std::vector<PointRecord>& points,
-                 const std::string& folder, std::vector<std::string>* written, std::string* why);
+                 const std::vector<AdjustmentRecord>& adjustments, const std::string& folder,
+                 std::vector<std::string>* written, std::string* why);
 
 }  // namespace verify

@@ -47,7 +47,8 @@ std::string measuredCells(const PointRecord* p) {
 
 }  // namespace
 
-std::string reportHtml(const RunRecord& run, const std::vector<PointRecord>& points) {
+std::string reportHtml(const RunRecord& run, const std::vector<PointRecord>& points,
+                       const std::vector<AdjustmentRecord>& adjustments) {
   // Points by their place in the procedure, with each phase's record.
   struct Row {
     const PointRecord* found = nullptr;
@@ -94,6 +95,15 @@ std::string reportHtml(const RunRecord& run, const std::vector<PointRecord>& poi
       << statusCell(row.left) << "</tr>\n";
   }
   s << "</table>\n";
+  if (!adjustments.empty()) {
+    s << "<h2>Adjustment</h2>\n<table>\n<tr><th>#</th><th>Step</th><th>Function</th>"
+         "<th>Value</th><th>Outcome</th><th>Time</th></tr>\n";
+    for (const AdjustmentRecord& a : adjustments)
+      s << "<tr><td>" << a.index << "</td><td class=\"t\">" << h(a.name) << "</td><td class=\"t\">"
+        << h(a.function) << "</td><td>" << n(a.value, 9) << "</td><td class=\"t\">" << h(a.outcome)
+        << "</td><td class=\"t\">" << h(a.at) << "</td></tr>\n";
+    s << "</table>\n";
+  }
   // One plot per function, in the order the functions first appear.
   std::vector<std::string> functions;
   std::map<std::string, std::vector<PlotPoint>> plots;

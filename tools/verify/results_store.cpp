@@ -45,6 +45,15 @@ CREATE TABLE IF NOT EXISTS readings(
   seq INTEGER NOT NULL,
   value REAL NOT NULL,
   PRIMARY KEY(point_id, seq)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS adjustments(
+  run_id INTEGER NOT NULL REFERENCES runs(id),
+  idx INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  function TEXT NOT NULL,
+  value REAL NOT NULL,
+  outcome TEXT NOT NULL,
+  at TEXT NOT NULL,
+  PRIMARY KEY(run_id, idx)) WITHOUT ROWID;
 )";
 
 struct StatementDeleter {
@@ -220,6 +229,47 @@ bool ResultsStore::recordPoint(int64_t runId, const PointRecord& p, std::string*
   }
   if (!exec("COMMIT", why)) return fail();
   return true;
+}
+
+bool ResultsStore::recordAdjustment(int64_t runId, const AdjustmentRecord& a, std::string* why) {
+  // An adjustment begun again after an interruption replaces what the first attempt left.
+  Statement s(
+      prepare("INSERT OR REPLACE INTO adjustments(run_id, idx, name, function, value, "
+              "outcome, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+              why));
+  if (!s) return false;
+  sqlite3_bind_int64(s.get(), 1, runId);
+  sqlite3_bind_int(s.get(), 2, a.index);
+  bindText(s.get(), 3, a.name);
+  bindText(s.get(), 4, a.function);
+  sqlite3_bind_double(s.get(), 5, a.value);
+  bindText(s.get(), 6, a.outcome);
+  bindText(s.get(), 7, a.at);
+  if (sqlite3_step(s.get()) == SQLITE_DONE) return true;
+  *why = lastError();
+  return false;
+}
+
+std::vector<AdjustmentRecord> ResultsStore::adjustments(int64_t runId) {
+  std::vector<AdjustmentRecord> out;
+  std::string why;
+  Statement s(
+      prepare("SELECT idx, name, function, value, outcome, at FROM adjustments "
+              "WHERE run_id = ?1 ORDER BY idx",
+              &why));
+  if (!s) return out;
+  sqlite3_bind_int64(s.get(), 1, runId);
+  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+    AdjustmentRecord a;
+    a.index = sqlite3_column_int(s.get(), 0);
+    a.name = columnText(s.get(), 1);
+    a.function = columnText(s.get(), 2);
+    a.value = sqlite3_column_double(s.get(), 3);
+    a.outcome = columnText(s.get(), 4);
+    a.at = columnText(s.get(), 5);
+    out.push_back(std::move(a));
+  }
+  return out;
 }
 
 namespace {

@@ -57,6 +57,16 @@ struct PointRecord {
   std::vector<double> readings;
 };
 
+// One step of the meter's adjustment: what the calibrator gave and what the meter made of it.
+struct AdjustmentRecord {
+  int index = 0;  // its place in the procedure's adjustment section, from 1
+  std::string name;
+  std::string function;
+  double value = 0;
+  std::string outcome;  // "adjusted", "refused by the meter", "skipped: ...", "failed: ..."
+  std::string at;       // ISO 8601, UTC
+};
+
 class ResultsStore {
  public:
   ResultsStore() = default;
@@ -80,10 +90,13 @@ class ResultsStore {
   // never for a run, whose points must survive a crash.
   bool skipDiskWaits(std::string* why) { return exec("PRAGMA synchronous=OFF", why); }
 
+  bool recordAdjustment(int64_t runId, const AdjustmentRecord& step, std::string* why);
+
   std::optional<RunRecord> run(int64_t runId);
   std::vector<RunRecord> runs();
   // The run's points in phase order (as found first), then in procedure order.
   std::vector<PointRecord> points(int64_t runId);
+  std::vector<AdjustmentRecord> adjustments(int64_t runId);
 
  private:
   bool exec(const char* sql, std::string* why);

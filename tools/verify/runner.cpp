@@ -253,8 +253,19 @@ bool Session::adjustMeter() {
   if (uint8_t r = meter_.allowCalibration(true, settings_.securityCode))
     return fail("the meter refuses calibration: " + meter_.describe(r) +
                 " (is the security code right?)");
+  // Each step is stored as it ends, so the report says what was adjusted also after a failure.
+  int index = 0;
+  const auto record = [&](const AdjustStep& step, const std::string& outcome) {
+    bench_.out << "  " << step.name << ": " << outcome << "\n";
+    AdjustmentRecord a{index,      step.name, std::string(functionName(step.function)),
+                       step.value, outcome,   utcNow()};
+    std::string why;
+    return store_.recordAdjustment(outcome_.runId, a, &why) ||
+           fail("the adjustment cannot be stored: " + why);
+  };
   bool ok = true;
   for (const AdjustStep& step : procedure_.adjustment) {
+    ++index;
     if (stopped()) {
       ok = false;
       break;
@@ -263,13 +274,17 @@ bool Session::adjustMeter() {
     std::string why;
     if (!planSource(step.function, step.value, step.frequency, 1, &source, &why) ||
         (source.highVoltage && !settings_.allowHighVoltage)) {
-      bench_.out << "  " << step.name << ": skipped ("
-                 << (why.empty() ? "above 30 V: needs --allow-high-voltage" : why) << ")\n";
+      ok = record(step,
+                  "skipped: " +
+                      (why.empty() ? std::string("above 30 V, needs --allow-high-voltage") : why));
+      if (!ok) break;
       continue;
     }
     if (uint8_t r = calibrator_.apply(source)) {
       calibrator_.allOff();
-      ok = fail("the calibrator's output failed in " + step.name + ": " + calibrator_.describe(r));
+      const std::string what = calibrator_.describe(r);
+      record(step, "failed: the calibrator's output failed: " + what);
+      ok = fail("the calibrator's output failed in " + step.name + ": " + what);
       break;
     }
     const int64_t settled = clock_.nowUs() + std::llround(step.settleS * 1e6);
@@ -283,11 +298,13 @@ bool Session::adjustMeter() {
     if (m == 0) m = meter_.calibrate(step.value, &taken);
     if (m != 0) {
       calibrator_.allOff();
-      ok = fail("the meter's adjustment failed in " + step.name + ": " + meter_.describe(m));
+      const std::string what = meter_.describe(m);
+      record(step, "failed: the meter's adjustment failed: " + what);
+      ok = fail("the meter's adjustment failed in " + step.name + ": " + what);
       break;
     }
-    bench_.out << "  " << step.name << ": " << (taken ? "adjusted" : "refused by the meter")
-               << "\n";
+    ok = record(step, taken ? "adjusted" : "refused by the meter");
+    if (!ok) break;
   }
   meter_.allowCalibration(false, settings_.securityCode);
   calibrator_.allOff();
