@@ -61,14 +61,32 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-void bindText(sqlite3_stmt* s, int i, const std::string& v) {
+void bindOne(sqlite3_stmt* s, int i, const std::string& v) {
   sqlite3_bind_text(s, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
 }
-void bindOptional(sqlite3_stmt* s, int i, const std::optional<double>& v) {
+void bindOne(sqlite3_stmt* s, int i, const char* v) {
+  bindOne(s, i, std::string(v));
+}
+void bindOne(sqlite3_stmt* s, int i, double v) {
+  sqlite3_bind_double(s, i, v);
+}
+void bindOne(sqlite3_stmt* s, int i, int v) {
+  sqlite3_bind_int(s, i, v);
+}
+void bindOne(sqlite3_stmt* s, int i, int64_t v) {
+  sqlite3_bind_int64(s, i, v);
+}
+void bindOne(sqlite3_stmt* s, int i, const std::optional<double>& v) {
   if (v)
     sqlite3_bind_double(s, i, *v);
   else
     sqlite3_bind_null(s, i);
+}
+// Binds the values in order to ?1, ?2, ...
+template <typename... Values>
+void bindAll(sqlite3_stmt* s, const Values&... values) {
+  int i = 0;
+  (bindOne(s, ++i, values), ...);
 }
 std::string columnText(sqlite3_stmt* s, int i) {
   const unsigned char* t = sqlite3_column_text(s, i);
@@ -118,6 +136,16 @@ sqlite3_stmt* ResultsStore::prepare(const char* sql, std::string* why) {
   return s;
 }
 
+template <typename... Values>
+bool ResultsStore::write(const char* sql, std::string* why, const Values&... values) {
+  Statement s(prepare(sql, why));
+  if (!s) return false;
+  bindAll(s.get(), values...);
+  if (sqlite3_step(s.get()) == SQLITE_DONE) return true;
+  *why = lastError();
+  return false;
+}
+
 bool ResultsStore::open(const std::string& path, std::string* why) {
   std::error_code ec;
   const auto folder = std::filesystem::path(path).parent_path();
@@ -139,93 +167,49 @@ bool ResultsStore::open(const std::string& path, std::string* why) {
 }
 
 bool ResultsStore::beginRun(RunRecord& run, std::string* why) {
-  Statement s(prepare(
-      "INSERT INTO runs(procedure, title, meter_identity, meter_serial, operator, temperature, "
-      "humidity, started, state) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-      why));
-  if (!s) return false;
-  bindText(s.get(), 1, run.procedure);
-  bindText(s.get(), 2, run.title);
-  bindText(s.get(), 3, run.meterIdentity);
-  bindText(s.get(), 4, run.meterSerial);
-  bindText(s.get(), 5, run.operatorName);
-  bindOptional(s.get(), 6, run.temperature);
-  bindOptional(s.get(), 7, run.humidity);
-  bindText(s.get(), 8, run.started);
-  bindText(s.get(), 9, run.state);
-  if (sqlite3_step(s.get()) != SQLITE_DONE) {
-    *why = lastError();
+  if (!write("INSERT INTO runs(procedure, title, meter_identity, meter_serial, operator, "
+             "temperature, humidity, started, state) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+             why, run.procedure, run.title, run.meterIdentity, run.meterSerial, run.operatorName,
+             run.temperature, run.humidity, run.started, run.state))
     return false;
-  }
   run.id = sqlite3_last_insert_rowid(db_);
   return true;
 }
 
 bool ResultsStore::setMeter(int64_t runId, const std::string& identity, const std::string& serial,
                             std::string* why) {
-  Statement s(prepare("UPDATE runs SET meter_identity = ?1, meter_serial = ?2 WHERE id = ?3", why));
-  if (!s) return false;
-  bindText(s.get(), 1, identity);
-  bindText(s.get(), 2, serial);
-  sqlite3_bind_int64(s.get(), 3, runId);
-  if (sqlite3_step(s.get()) == SQLITE_DONE) return true;
-  *why = lastError();
-  return false;
+  return write("UPDATE runs SET meter_identity = ?1, meter_serial = ?2 WHERE id = ?3", why,
+               identity, serial, runId);
 }
 
 bool ResultsStore::endRun(int64_t runId, const std::string& state, const std::string& ended,
                           std::string* why) {
-  Statement s(prepare("UPDATE runs SET state = ?1, ended = ?2 WHERE id = ?3", why));
-  if (!s) return false;
-  bindText(s.get(), 1, state);
-  bindText(s.get(), 2, ended);
-  sqlite3_bind_int64(s.get(), 3, runId);
-  if (sqlite3_step(s.get()) == SQLITE_DONE) return true;
-  *why = lastError();
-  return false;
+  return write("UPDATE runs SET state = ?1, ended = ?2 WHERE id = ?3", why, state, ended, runId);
 }
 
 bool ResultsStore::recordPoint(int64_t runId, const PointRecord& p, std::string* why) {
   if (!exec("BEGIN IMMEDIATE", why)) return false;
   const auto fail = [&] {
-    *why = lastError();
     std::string ignored;
     exec("ROLLBACK", &ignored);
     return false;
   };
-  {
-    Statement s(
-        prepare("INSERT INTO points(run_id, phase, idx, name, function, range, nominal, frequency, "
-                "status, reason, mean, stddev, error, limit_band, share) "
-                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
-                why));
-    if (!s) return fail();
-    sqlite3_bind_int64(s.get(), 1, runId);
-    bindText(s.get(), 2, p.phase);
-    sqlite3_bind_int(s.get(), 3, p.index);
-    bindText(s.get(), 4, p.name);
-    bindText(s.get(), 5, p.function);
-    sqlite3_bind_double(s.get(), 6, p.range);
-    sqlite3_bind_double(s.get(), 7, p.nominal);
-    sqlite3_bind_double(s.get(), 8, p.frequency);
-    bindText(s.get(), 9, statusName(p.status));
-    bindText(s.get(), 10, p.reason);
-    sqlite3_bind_double(s.get(), 11, p.mean);
-    sqlite3_bind_double(s.get(), 12, p.stddev);
-    sqlite3_bind_double(s.get(), 13, p.error);
-    sqlite3_bind_double(s.get(), 14, p.limit);
-    sqlite3_bind_double(s.get(), 15, p.share);
-    if (sqlite3_step(s.get()) != SQLITE_DONE) return fail();
-  }
+  if (!write("INSERT INTO points(run_id, phase, idx, name, function, range, nominal, frequency, "
+             "status, reason, mean, stddev, error, limit_band, share) "
+             "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
+             why, runId, p.phase, p.index, p.name, p.function, p.range, p.nominal, p.frequency,
+             statusName(p.status), p.reason, p.mean, p.stddev, p.error, p.limit, p.share))
+    return fail();
   const int64_t pointId = sqlite3_last_insert_rowid(db_);
   Statement r(prepare("INSERT INTO readings(point_id, seq, value) VALUES(?1, ?2, ?3)", why));
   if (!r) return fail();
   for (size_t i = 0; i < p.readings.size(); ++i) {
     sqlite3_reset(r.get());
-    sqlite3_bind_int64(r.get(), 1, pointId);
-    sqlite3_bind_int(r.get(), 2, static_cast<int>(i));
-    sqlite3_bind_double(r.get(), 3, p.readings[i]);
-    if (sqlite3_step(r.get()) != SQLITE_DONE) return fail();
+    bindAll(r.get(), pointId, static_cast<int>(i), p.readings[i]);
+    if (sqlite3_step(r.get()) != SQLITE_DONE) {
+      *why = lastError();
+      return fail();
+    }
   }
   if (!exec("COMMIT", why)) return fail();
   return true;
@@ -233,21 +217,10 @@ bool ResultsStore::recordPoint(int64_t runId, const PointRecord& p, std::string*
 
 bool ResultsStore::recordAdjustment(int64_t runId, const AdjustmentRecord& a, std::string* why) {
   // An adjustment begun again after an interruption replaces what the first attempt left.
-  Statement s(
-      prepare("INSERT OR REPLACE INTO adjustments(run_id, idx, name, function, value, "
-              "outcome, at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-              why));
-  if (!s) return false;
-  sqlite3_bind_int64(s.get(), 1, runId);
-  sqlite3_bind_int(s.get(), 2, a.index);
-  bindText(s.get(), 3, a.name);
-  bindText(s.get(), 4, a.function);
-  sqlite3_bind_double(s.get(), 5, a.value);
-  bindText(s.get(), 6, a.outcome);
-  bindText(s.get(), 7, a.at);
-  if (sqlite3_step(s.get()) == SQLITE_DONE) return true;
-  *why = lastError();
-  return false;
+  return write(
+      "INSERT OR REPLACE INTO adjustments(run_id, idx, name, function, value, outcome, "
+      "at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+      why, runId, a.index, a.name, a.function, a.value, a.outcome, a.at);
 }
 
 std::vector<AdjustmentRecord> ResultsStore::adjustments(int64_t runId) {
@@ -258,7 +231,7 @@ std::vector<AdjustmentRecord> ResultsStore::adjustments(int64_t runId) {
               "WHERE run_id = ?1 ORDER BY idx",
               &why));
   if (!s) return out;
-  sqlite3_bind_int64(s.get(), 1, runId);
+  bindAll(s.get(), runId);
   while (sqlite3_step(s.get()) == SQLITE_ROW) {
     AdjustmentRecord a;
     a.index = sqlite3_column_int(s.get(), 0);
@@ -300,7 +273,7 @@ std::optional<RunRecord> ResultsStore::run(int64_t runId) {
   std::string why;
   Statement s(prepare((std::string(kRunColumns) + " WHERE id = ?1").c_str(), &why));
   if (!s) return std::nullopt;
-  sqlite3_bind_int64(s.get(), 1, runId);
+  bindAll(s.get(), runId);
   if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
   return runOf(s.get());
 }
@@ -325,7 +298,7 @@ std::vector<PointRecord> ResultsStore::points(int64_t runId) {
       &why));
   Statement r(prepare("SELECT value FROM readings WHERE point_id = ?1 ORDER BY seq", &why));
   if (!s || !r) return out;
-  sqlite3_bind_int64(s.get(), 1, runId);
+  bindAll(s.get(), runId);
   while (sqlite3_step(s.get()) == SQLITE_ROW) {
     PointRecord p;
     const int64_t id = sqlite3_column_int64(s.get(), 0);
@@ -344,7 +317,7 @@ std::vector<PointRecord> ResultsStore::points(int64_t runId) {
     p.limit = sqlite3_column_double(s.get(), 13);
     p.share = sqlite3_column_double(s.get(), 14);
     sqlite3_reset(r.get());
-    sqlite3_bind_int64(r.get(), 1, id);
+    bindAll(r.get(), id);
     while (sqlite3_step(r.get()) == SQLITE_ROW)
       p.readings.push_back(sqlite3_column_double(r.get(), 0));
     out.push_back(std::move(p));

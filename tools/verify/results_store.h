@@ -100,6 +100,9 @@ class ResultsStore {
 
  private:
   bool exec(const char* sql, std::string* why);
+  // Runs one statement that returns no rows, with `values` bound to ?1, ?2, ...
+  template <typename... Values>
+  bool write(const char* sql, std::string* why, const Values&... values);
   sqlite3_stmt* prepare(const char* sql, std::string* why);
   std::string lastError() const;
 
