@@ -180,6 +180,16 @@ std::optional<double> ResistanceBoard::actualOhms() const {
          1e6;
 }
 
+void ResistanceBoard::loadMakersCalibration() {
+  for (auto& set : store_) {
+    for (uint8_t r = 1; r <= kRanges; ++r) {
+      Factors& f = set[r - 1];
+      f.gains[0] = static_cast<int16_t>(gainErrorPpm(r) / 10);
+      f.gains[1] = static_cast<int16_t>(std::lround(offsetErrorCodes(r) * 10));
+    }
+  }
+}
+
 double ResistanceBoard::fullScaleOhms(uint8_t range) {
   return 4.0 * std::pow(10.0, range - 1);
 }

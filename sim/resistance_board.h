@@ -98,6 +98,9 @@ class ResistanceBoard : public BoardModel {
   // What the terminals really carry: the decade, or the active value with the circuit's error,
   // corrected by the factors when the setting is calibrated.
   std::optional<double> actualOhms() const;
+  // Writes, as the maker's calibration would, factors 0 and 1 that cancel the active circuit's
+  // error on every range of both calibration sets.
+  void loadMakersCalibration();
   static int gainErrorPpm(uint8_t range) { return 40 + 20 * range; }
   static double offsetErrorCodes(uint8_t range) { return range + 0.5; }
   uint8_t passiveCode() const { return passiveCode_; }  // meaningful in passive mode

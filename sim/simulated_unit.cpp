@@ -58,6 +58,11 @@ void SimulatedUnit::setRecordLimit(size_t limit) {
   for (BusModule* m : modules) m->setCommandRecordLimit(limit);
 }
 
+void SimulatedUnit::loadMakersCalibration() {
+  voltageSource().loadMakersCalibration();
+  resistance().loadMakersCalibration();
+}
+
 std::string SimulatedUnit::settingSummary() const {
   auto onOff = [](bool on) { return on ? "on" : "off"; };
   const auto& standard = capacitanceInductance_.standard();

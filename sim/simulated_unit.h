@@ -74,6 +74,10 @@ class SimulatedUnit : public platform::LoopbackDevice {
   // This is the line tavix-sim --report prints.
   std::string outputSummary() const;
 
+  // The factors a unit leaves its maker with, in the voltage source and the resistance board:
+  // their calibrated outputs are then as exact as their codes, a reference for a meter.
+  void loadMakersCalibration();
+
   // How much the controller keeps of the frames and each module of its commands (record.h);
   // 0 for a simulator that runs for ever and logs what it wants through setFrameLog.
   void setRecordLimit(size_t limit);

@@ -410,7 +410,7 @@ std::optional<BusControllerService> serveBusController(platform::EventLoop& loop
   // It runs until told to stop: frames go to the log file when one is asked for, and are not
   // kept.
   service.unit->setRecordLimit(0);
-  if (options.calibrated) service.unit->voltageSource().loadMakersCalibration();
+  if (options.calibrated) service.unit->loadMakersCalibration();
   sim::BusController& controller = service.unit->controller();
   controller.setWireTiming(options.wireTiming);
   controller.setBaud(options.baud);

@@ -331,6 +331,29 @@ TEST_F(BoardFactors, ResistanceErrorIsCancelledByFactorsZeroAndOneOfTheSelectedS
   EXPECT_EQ(res.actualOhms(), 1000.0);
 }
 
+// A unit that left its maker: calibrated outputs of both boards are as exact as their codes, in
+// either set of the resistance board, while the uncalibrated commands keep the error.
+TEST_F(BoardFactors, TheMakersCalibrationCancelsBothBoardsErrors) {
+  unit.loadMakersCalibration();
+  sourceOutput(3, false, 5'000'000, true);
+  EXPECT_NEAR(unit.voltageSource().actualValue(), 10, 1e-11);
+  sourceOutput(3, true, 5'000'000, true);
+  EXPECT_NEAR(unit.voltageSource().actualValue(), -10, 1e-11);
+  sourceOutput(3, false, 5'000'000, false);
+  EXPECT_NEAR(unit.voltageSource().actualValue(), 10.001087, 1e-11);
+
+  const ResistanceBoard& res = unit.resistance();
+  ASSERT_EQ(command(kRes, 16, {3}), 0);
+  for (uint8_t set : {0, 1}) {
+    SCOPED_TRACE(set);
+    ASSERT_EQ(command(kRes, 40, {set}), 0);
+    ASSERT_EQ(command(kRes, 18, {3, 208, 144}), 0);
+    EXPECT_NEAR(res.actualOhms().value(), 100, 1e-10);
+  }
+  ASSERT_EQ(command(kRes, 19, {3, 208, 144}), 0);
+  EXPECT_NEAR(res.actualOhms().value(), 100.0114, 1e-10);
+}
+
 // ---- the report line ---------------------------------------------------------------------------
 
 TEST_F(BoardFactors, ReportLineEndsWithTheActualAndNominalValues) {

@@ -11,7 +11,7 @@ SimulatedInstruments::SimulatedInstruments(platform::Clock& clock) : unit(clock)
   meter.setLineRecordLimit(0);
   unit.controller().setWireTiming(true);
   meter.setWireTiming(true);
-  unit.voltageSource().loadMakersCalibration();
+  unit.loadMakersCalibration();
   sim::wireMeterToUnit(meter, unit);
 }
 
