@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then builds the unit tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more, and (with clang) runs
-# each fuzz target for 15 seconds.
+# Installs what is missing, builds, and runs every test: the programs with their end-to-end, GUI
+# and Python tests in build/, the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-asan/, where (with clang) each fuzz target then runs for 15 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-scripts/build.sh build
+# The unit tests run once, in the sanitizer build below; building them here as well would add
+# nothing but build time.
+scripts/build.sh build -DTAVIX_UNIT_TESTS=OFF
 ctest --test-dir build --output-on-failure -j2
 # The Python package's tests ran among them; a build that skipped the package would pass without.
 if ! ctest --test-dir build -N -L python | grep python_package >/dev/null; then
@@ -16,8 +18,10 @@ fi
 
 # One sanitizer build serves the unit tests and, with clang, the fuzz targets as well: its
 # libraries carry libFuzzer's coverage, the tests link as usual. Without clang gcc builds the
-# unit tests alone.
-sanitize=(-DTAVIX_SANITIZE=ON -DTAVIX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+# unit tests alone. Line tables are all a sanitizer's report needs, at a fraction of what full
+# debug information costs to build.
+sanitize=(-DTAVIX_SANITIZE=ON -DTAVIX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTAVIX_UNIT_TESTS=ON)
 if command -v clang++ >/dev/null; then
   compiler=clang++
   sanitize+=(-DTAVIX_FUZZ=ON)
