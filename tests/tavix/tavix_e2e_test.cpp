@@ -137,15 +137,31 @@ struct PanelOnXvfb {
   Display display;
 };
 
+// The simulator of one run and the panel on the device it names.
+struct RunningPanel {
+  explicit RunningPanel(const PanelOnXvfb& x)
+      : sim(x.startSim()), device(sim.readLine()), tavix(x.startPanel(device)) {}
+  // Ends the simulator and gives its report of the terminals' settings, without the values they
+  // really carry.
+  std::string settingsReport() {
+    sim.closeInput();
+    const std::string report = sim.readLine();
+    EXPECT_EQ(sim.waitFor(10), 0);
+    return report.substr(0, report.find(" source-actual="));
+  }
+
+  ChildProcess sim;
+  const std::string device;
+  ChildProcess tavix;
+};
+
 TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
   ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is not installed (scripts/install-deps.sh)";
   PanelOnXvfb x("tavix-e2e");
   ASSERT_FALSE(x.display.name.empty());
   {
-    ChildProcess sim = x.startSim();
-    const std::string device = sim.readLine();
-    ASSERT_FALSE(device.empty());
-    ChildProcess tavix = x.startPanel(device);
+    RunningPanel p(x);
+    ASSERT_FALSE(p.device.empty());
     ASSERT_TRUE(x.panelShown());
 
     // DCV in the menu (its key sits at (122, 165) of the 800 x 600 panel, scaled by 1.28), then
@@ -155,14 +171,11 @@ TEST(TavixEndToEnd, RunsOnARealDisplayAndClosesDownWithEveryTerminalOff) {
     run(x.xdotool() + "type --delay 100 10v");
     EXPECT_TRUE(x.received(kTenVolts)) << "the source never received 10 V";
 
-    tavix.signal(SIGTERM);
-    EXPECT_EQ(tavix.waitFor(30), 0);
-    sim.closeInput();
-    const std::string report = sim.readLine();
-    EXPECT_EQ(report.substr(0, report.find(" source-actual=")),
+    p.tavix.signal(SIGTERM);
+    EXPECT_EQ(p.tavix.waitFor(30), 0);
+    EXPECT_EQ(p.settingsReport(),
               "terminals=open source=0 high-voltage=off current=off high-current=off "
               "resistance=off cl=off time-marker=off");
-    EXPECT_EQ(sim.waitFor(10), 0);
   }
   x.endDisplay(SIGTERM);
   const std::string activity = readFile((x.dir() / "TavixPlusAct.log").string());
@@ -183,10 +196,8 @@ TEST(TavixEndToEnd, TenKilohmsTypedOnTheKeypadReachTheTerminals) {
   PanelOnXvfb x("tavix-e2e-ohms");
   ASSERT_FALSE(x.display.name.empty());
   {
-    ChildProcess sim = x.startSim();
-    const std::string device = sim.readLine();
-    ASSERT_FALSE(device.empty());
-    ChildProcess tavix = x.startPanel(device);
+    RunningPanel p(x);
+    ASSERT_FALSE(p.device.empty());
     ASSERT_TRUE(x.panelShown());
 
     // Centres of the keys: btnRCL in the function menu, btnActRes2W in its sub-menu, then on the
@@ -205,14 +216,11 @@ TEST(TavixEndToEnd, TenKilohmsTypedOnTheKeypadReachTheTerminals) {
     EXPECT_TRUE(x.received({"48,145,3,", "48,146,208,", "48,147,144,"}))
         << "the resistance board never received 10 kOhm";
 
-    tavix.signal(SIGKILL);
-    tavix.waitFor(30);
-    sim.closeInput();
-    const std::string report = sim.readLine();
-    EXPECT_EQ(report.substr(0, report.find(" source-actual=")),
+    p.tavix.signal(SIGKILL);
+    p.tavix.waitFor(30);
+    EXPECT_EQ(p.settingsReport(),
               "terminals=connected source=0 high-voltage=off current=off high-current=off "
               "resistance=10000 cl=off time-marker=off");
-    EXPECT_EQ(sim.waitFor(10), 0);
   }
 }
 
@@ -229,10 +237,8 @@ TEST(TavixEndToEnd, EveryTerminalIsOffAfterAHangUpOrTheLossOfTheDisplay) {
     PanelOnXvfb x("tavix-e2e-way");
     ASSERT_FALSE(x.display.name.empty());
     {
-      ChildProcess sim = x.startSim();
-      const std::string device = sim.readLine();
-      ASSERT_FALSE(device.empty());
-      ChildProcess tavix = x.startPanel(device);
+      RunningPanel p(x);
+      ASSERT_FALSE(p.device.empty());
       ASSERT_TRUE(x.panelShown());
       // Ten volts on DC Volts, as in the test above.
       run(x.xdotool() + "mousemove 156 211 click 1");
@@ -241,19 +247,16 @@ TEST(TavixEndToEnd, EveryTerminalIsOffAfterAHangUpOrTheLossOfTheDisplay) {
       ASSERT_TRUE(x.received(kTenVolts)) << "the source never received 10 V";
 
       if (way == Way::HangUp) {
-        tavix.signal(SIGHUP);
-        EXPECT_EQ(tavix.waitFor(30), 0);
+        p.tavix.signal(SIGHUP);
+        EXPECT_EQ(p.tavix.waitFor(30), 0);
       } else {
         x.endDisplay(SIGKILL);
         // Qt ends the process with status 1 once it finds the display gone.
-        EXPECT_EQ(tavix.waitFor(30), 1);
+        EXPECT_EQ(p.tavix.waitFor(30), 1);
       }
-      sim.closeInput();
-      const std::string report = sim.readLine();
-      EXPECT_EQ(report.substr(0, report.find(" source-actual=")),
+      EXPECT_EQ(p.settingsReport(),
                 "terminals=open source=0 high-voltage=off current=off high-current=off "
                 "resistance=off cl=off time-marker=off");
-      EXPECT_EQ(sim.waitFor(10), 0);
     }
   }
 }
